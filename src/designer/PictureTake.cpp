@@ -11,12 +11,16 @@
 namespace designer {
 
 // What the worker posts its outcome to: the take while it lives, null once it is destroyed; and
-// whether the picture is still wanted, which the decode asks at every read.
+// whether the picture is still wanted, which the decode asks at every read: not once the take is
+// given up or its workers are gone.
 struct PictureTake::Post {
     std::mutex mutex;
     PictureTake* take = nullptr;
     std::atomic<bool> given = false;
     std::shared_ptr<rack::DecodeGate> gate;
+    std::shared_ptr<const std::atomic<bool>> workersGone;
+
+    bool IsWanted() const { return !given && !(workersGone && *workersGone); }
 };
 
 PictureTake* PictureTake::Run(QObject& target, QWidget* sheet, Work work, Done done, Shown shown)
@@ -33,6 +37,7 @@ PictureTake* PictureTake::Begin(QObject& target, QWidget* sheet, Done done, Show
     Sonvard3Test1* designer = Sonvard3Test1::Of(sheet);
     take->workers_ = designer ? &designer->PictureWorkers().Pool() : QThreadPool::globalInstance();
     take->post_->gate = designer ? designer->PictureWorkers().Gate() : nullptr;
+    take->post_->workersGone = designer ? designer->PictureWorkers().Gone() : nullptr;
     if (designer && shown == Shown::Busy)
         designer->CountPicture(*take);
     return take;
@@ -68,7 +73,7 @@ void PictureTake::Start(Work work)
     workers_->start([post = post_, work = std::move(work)] {
         Decoding decoding;
         decoding.gate = post->gate;
-        decoding.stopped = [post = post.get()] { return post->given || (post->gate && post->gate->IsClosed()); };
+        decoding.stopped = [post = post.get()] { return !post->IsWanted(); };
         if (decoding.IsStopped())
             return;
         PictureIntake intake = work(decoding);

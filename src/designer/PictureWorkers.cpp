@@ -1,6 +1,5 @@
 #include "designer/PictureWorkers.h"
 
-#include "rack/LayoutBudget.h"
 #include "widgets/PictureDecoding.h"
 
 #include <QThread>
@@ -9,7 +8,7 @@
 
 namespace designer {
 
-PictureWorkers::PictureWorkers() : gate_(std::make_shared<rack::DecodeGate>(rack::kMaxDecodingBytes))
+PictureWorkers::PictureWorkers() : gate_(widgets::DecodesGate()), gone_(std::make_shared<std::atomic<bool>>(false))
 {
     widgets::BoundWholeDecodes();
     pool_.setObjectName("PictureWorkers");
@@ -18,7 +17,9 @@ PictureWorkers::PictureWorkers() : gate_(std::make_shared<rack::DecodeGate>(rack
 
 PictureWorkers::~PictureWorkers()
 {
-    gate_->Close();
+    // The gate is shared: it stays open for the decodes of others.
+    gone_->store(true);
+    gate_->Wake();
     pool_.clear();
     pool_.waitForDone();
 }

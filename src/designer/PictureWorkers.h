@@ -5,16 +5,19 @@
 // a layout's pictures decoded there would hold the window until the last one is in. One core is
 // left to the GUI thread. The decodes on them share the gate of rack::kMaxDecodingBytes, and Qt's
 // reader may make at most what one decode may take (rack::kMaxPictureDecodeBytes: its allocation
-// limit is brought within it, before any worker runs). What a decode frees is taken again by the
+// limit is brought within it, before any worker runs). The gate is the one every decode of the
+// program enters (the bitmap editors' too). What a decode frees is taken again by the
 // next, on whichever worker, so that the memory resident stays near what the gate lets in, and
-// no decode waits for the system to map and zero its blocks afresh. When they go, the gate
-// closes: the pictures not started are given up, and those being decoded stop at their next read.
-// Made and destroyed on the GUI thread; the gate is used on any thread.
+// no decode waits for the system to map and zero its blocks afresh. When they go, their pictures
+// are given up: those not started at once, those waiting in the gate leave it, and those being
+// decoded stop at their next read. Made and destroyed on the GUI thread; the gate and whether they
+// are gone are asked on any thread.
 
 #include "rack/DecodeGate.h"
 
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 namespace designer {
@@ -28,10 +31,13 @@ public:
 
     QThreadPool& Pool() { return pool_; }
     const std::shared_ptr<rack::DecodeGate>& Gate() const { return gate_; }
+    // True once the workers go.
+    std::shared_ptr<const std::atomic<bool>> Gone() const { return gone_; }
 
 private:
     QThreadPool pool_;
     std::shared_ptr<rack::DecodeGate> gate_;
+    std::shared_ptr<std::atomic<bool>> gone_;
 };
 
 } // namespace designer

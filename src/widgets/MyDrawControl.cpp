@@ -142,9 +142,12 @@ void MyDrawControl::SetPixel(unsigned x, unsigned y, bool on)
         Changed();
 }
 
+// Only the corner the bitmap takes is read, whatever the picture's size.
 void MyDrawControl::LoadImageFile(const QString& path)
 {
-    pictures.Read(path, WholeWithinOneHeldPicture, [this](PictureIntake intake) { TakePicture(intake); });
+    const QSize corner(std::max(1, bitmap.Width()), std::max(1, bitmap.Height()));
+    pictures.Read([path, corner](const Decoding& decoding) { return TakePictureFileCorner(path, corner, decoding); },
+                  [this](PictureIntake intake) { TakePicture(intake); });
 }
 
 // A picture taken reports one change, not one per pixel.

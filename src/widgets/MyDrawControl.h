@@ -4,7 +4,8 @@
 // right button clears pixels, with buttons to load a picture, export and import a .micon file,
 // copy and paste through a program-wide bitmap clipboard, clear, invert and send. Every edit
 // reports WhenChange(0); the send button reports WhenChange(1). A picture is loaded through the
-// program's picture intake, off the GUI thread (the window answers meanwhile): one refused is
+// program's picture intake, off the GUI thread (the window answers meanwhile, and the editor goes
+// without waiting for it): the bitmap takes its top-left corner pixel for pixel; one refused is
 // told with its cause and bound. GUI thread only.
 
 #include "widgets/BitmapFileDialogs.h"
@@ -38,7 +39,8 @@ public:
     void SetFileDialogs(std::unique_ptr<BitmapFileDialogs> dialogs);
 
     // What the buttons do, once a file is chosen. A picture comes in later: its pixels are taken,
-    // or its refusal told, once it is read (IsLoading no longer).
+    // or its refusal told, once it is read (IsLoading no longer). A Load started while another is
+    // read gives that one up.
     void LoadImageFile(const QString& path);
     bool IsLoading() const { return pictures.IsReading(); }
     bool ExportFile(const QString& path);

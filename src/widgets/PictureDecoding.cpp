@@ -9,6 +9,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace widgets {
@@ -333,6 +334,19 @@ QImage DecodeCorner(const QByteArray& bytes, QSize corner, const Decoding& decod
     if (!Admit(coding, clip, decoding, intake, pass))
         return {};
     return ReadCorner(bytes, coding, coding.IsTold() ? clip : corner, decoding, intake);
+}
+
+std::shared_ptr<rack::DecodeGate> DecodesGate()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<rack::DecodeGate> shared;
+    const std::lock_guard lock(mutex);
+    std::shared_ptr<rack::DecodeGate> gate = shared.lock();
+    if (!gate) {
+        gate = std::make_shared<rack::DecodeGate>(rack::kMaxDecodingBytes);
+        shared = gate;
+    }
+    return gate;
 }
 
 } // namespace widgets

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 
 namespace widgets {
 
@@ -41,5 +42,10 @@ QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decodin
 // pixels: never scaled. Read clipped where its decoder reads so (a PNG in rows down to the corner's
 // last row, a JPEG by Qt's clip), else decoded whole and cut.
 QImage DecodeCorner(const QByteArray& bytes, QSize corner, const Decoding& decoding, PictureIntake& intake);
+
+// The gate every decode of the program enters, the rack designer's and the bitmap editors' alike,
+// so that they take at most rack::kMaxDecodingBytes together. Made when first asked; it lives while
+// one of them holds it. Any thread.
+std::shared_ptr<rack::DecodeGate> DecodesGate();
 
 } // namespace widgets

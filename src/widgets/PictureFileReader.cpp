@@ -1,60 +1,95 @@
 #include "widgets/PictureFileReader.h"
 
-#include "rack/HeldPictureSize.h"
-#include "rack/LayoutBudget.h"
 #include "widgets/PictureDecoding.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace widgets {
 
-PictureFileReader::PictureFileReader()
+namespace {
+
+constexpr char kWorkersName[] = "PictureFileWorkers";
+
+// The workers of the program's picture files: the application's, so that they outlive every reader
+// and are joined when it goes. At least two, so that a read runs beside one given up that has not
+// yet seen its stop; one core is left to the GUI thread. Apart from Qt's global pool, whose workers
+// the window's own drawing waits for.
+QThreadPool& Workers()
 {
-    BoundWholeDecodes();
-    pool_.setObjectName("PictureFileReader");
-    pool_.setMaxThreadCount(1);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return *QThreadPool::globalInstance();
+    auto* pool = app->findChild<QThreadPool*>(kWorkersName, Qt::FindDirectChildrenOnly);
+    if (!pool) {
+        BoundWholeDecodes();
+        pool = new QThreadPool(app);
+        pool->setObjectName(kWorkersName);
+        pool->setMaxThreadCount(std::max(2, QThread::idealThreadCount() - 1));
+    }
+    return *pool;
 }
 
-PictureFileReader::~PictureFileReader()
-{
-    GiveUp();
-    pool_.clear();
-    pool_.waitForDone();
-}
+} // namespace
+
+// What a read's worker shares with its reader: where the outcome goes (the reader while it wants it,
+// null once given up) and whether the picture is still wanted, which the decode asks at each read
+// and its wait in the gate when the gate is woken.
+struct PictureFileReader::Job {
+    std::mutex mutex;
+    PictureFileReader* reader = nullptr;
+    std::atomic<bool> given = false;
+    std::shared_ptr<rack::DecodeGate> gate = DecodesGate();
+};
+
+PictureFileReader::~PictureFileReader() { GiveUp(); }
 
 void PictureFileReader::GiveUp()
 {
-    if (current_)
-        current_->store(true);
+    if (!current_)
+        return;
+    {
+        const std::lock_guard lock(current_->mutex);
+        current_->reader = nullptr;
+    }
+    current_->given = true;
+    current_->gate->Wake();
     current_.reset();
 }
 
-void PictureFileReader::Read(const QString& path, HeldFor heldFor, Done done)
+void PictureFileReader::Read(Work work, Done done)
 {
     GiveUp();
-    current_ = std::make_shared<std::atomic<bool>>(false);
-    pool_.start([this, path, heldFor = std::move(heldFor), done = std::move(done), stop = current_] {
-        const Decoding decoding{[stop] { return stop->load(); }, nullptr};
-        PictureIntake intake = TakePictureFile(path, heldFor, decoding);
-        // The reader lives until this worker is done (its end waits for it): the outcome is posted
-        // to it, and dropped with it.
-        QMetaObject::invokeMethod(
-            this, [this, stop, done, intake = std::move(intake)]() mutable { Finish(stop, done, std::move(intake)); },
-            Qt::QueuedConnection);
+    current_ = std::make_shared<Job>();
+    current_->reader = this;
+    done_ = std::move(done);
+    Workers().start([job = current_, work = std::move(work)] {
+        const Decoding decoding{[job = job.get()] { return job->given.load(); }, job->gate};
+        if (decoding.IsStopped())
+            return;
+        PictureIntake intake = work(decoding);
+        // Posted only while the reader wants it; a post the reader has not taken when it goes is
+        // dropped with it.
+        const std::lock_guard lock(job->mutex);
+        if (PictureFileReader* reader = job->reader)
+            QMetaObject::invokeMethod(
+                reader, [reader, job, intake = std::move(intake)]() mutable { reader->Finish(job, std::move(intake)); },
+                Qt::QueuedConnection);
     });
 }
 
-void PictureFileReader::Finish(const Stop& stop, const Done& done, PictureIntake intake)
+void PictureFileReader::Finish(const std::shared_ptr<Job>& job, PictureIntake intake)
 {
-    if (stop != current_ || stop->load())
+    if (job != current_)
         return;
     current_.reset();
+    Done done = std::move(done_);
     done(std::move(intake));
-}
-
-QSize WholeWithinOneHeldPicture(QSize whole)
-{
-    const rack::PictureSize fitted =
-        rack::FitWithin({whole.width(), whole.height()}, rack::kMaxOneHeldPictureBytes);
-    return {fitted.width, fitted.height};
 }
 
 } // namespace widgets

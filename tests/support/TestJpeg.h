@@ -21,11 +21,10 @@ namespace test_jpeg {
 
 using Cmyk = std::array<std::uint8_t, 4>;
 
-// A picture of width x height whose every row is row (of `channels` samples a pixel, in the
+// A picture of width x height whose row y is rowOf(y) (of `channels` samples a pixel, in the
 // colours given), compressed with the settings configure makes after libjpeg's defaults.
-template <typename Configure>
-std::string Compress(int width, int height, int channels, J_COLOR_SPACE colours, const std::vector<JSAMPLE>& row,
-                     Configure configure)
+template <typename RowOf, typename Configure>
+std::string CompressRows(int width, int height, int channels, J_COLOR_SPACE colours, RowOf rowOf, Configure configure)
 {
     jpeg_compress_struct compress{};
     jpeg_error_mgr errors{};
@@ -42,7 +41,8 @@ std::string Compress(int width, int height, int channels, J_COLOR_SPACE colours,
     configure(compress);
     jpeg_start_compress(&compress, TRUE);
     while (compress.next_scanline < compress.image_height) {
-        JSAMPROW rows[] = {const_cast<JSAMPLE*>(row.data())};
+        std::vector<JSAMPLE> row = rowOf(static_cast<int>(compress.next_scanline));
+        JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&compress, rows, 1);
     }
     jpeg_finish_compress(&compress);
@@ -50,6 +50,14 @@ std::string Compress(int width, int height, int channels, J_COLOR_SPACE colours,
     std::free(out);
     jpeg_destroy_compress(&compress);
     return bytes;
+}
+
+// The same whose every row is row.
+template <typename Configure>
+std::string Compress(int width, int height, int channels, J_COLOR_SPACE colours, const std::vector<JSAMPLE>& row,
+                     Configure configure)
+{
+    return CompressRows(width, height, channels, colours, [&row](int) { return row; }, configure);
 }
 
 // Stored as Adobe writes CMYK (inverted: 255 is no ink), which Qt's reader expects.

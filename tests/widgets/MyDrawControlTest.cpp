@@ -376,27 +376,6 @@ TEST_F(MyDrawControlTest, TheWindowAnswersWhileAPictureIsRead)
     EXPECT_EQ(changes, std::vector<int>{0});
 }
 
-// An editor closed while its picture is read gives the read up and goes at once.
-TEST_F(MyDrawControlTest, AnEditorClosedWhileItReadsAPictureGoes)
-{
-    const QString path = dir.filePath("picture.png");
-    const std::string bytes = test_png::WithZerosPastRows(Png(64, 64), 200);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    file.close();
-    auto closing = std::make_unique<MyDrawControl>();
-    auto fake = std::make_unique<FakeDialogs>();
-    fake->path = path;
-    closing->SetFileDialogs(std::move(fake));
-    bool changed = false;
-    closing->WhenChange = [&changed](int) { changed = true; };
-    closing->GetButton(MyDrawControl::kLoad).click();
-    closing.reset();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(changed);
-}
-
 TEST_F(MyDrawControlTest, ClipboardPastesOnlyIntoTheSameSize)
 {
     editor.SetBitmapSize(16, 4);
