@@ -138,19 +138,28 @@ void MyDrawControl::Changed()
 
 void MyDrawControl::SetPixel(unsigned x, unsigned y, bool on)
 {
-    if (bitmap.SetPixel(static_cast<int>(std::min(x, 1u << 16)), static_cast<int>(std::min(y, 1u << 16)), on))
-        Changed();
+    Edited(QPoint(static_cast<int>(std::min(x, 1u << 16)), static_cast<int>(std::min(y, 1u << 16))), on);
+}
+
+void MyDrawControl::Edited(QPoint cell, bool on)
+{
+    if (!bitmap.SetPixel(cell.x(), cell.y(), on))
+        return;
+    editsSinceLoad.Pixel(cell.x(), cell.y());
+    Changed();
 }
 
 // Only the corner the bitmap takes is read, whatever the picture's size.
 void MyDrawControl::LoadImageFile(const QString& path)
 {
     const QSize corner(std::max(1, bitmap.Width()), std::max(1, bitmap.Height()));
+    editsSinceLoad.Begin(bitmap.Width(), bitmap.Height());
     pictures.Read([path, corner](const Decoding& decoding) { return TakePictureFileCorner(path, corner, decoding); },
                   [this](PictureIntake intake) { TakePicture(intake); });
 }
 
-// A picture taken reports one change, not one per pixel.
+// A picture taken reports one change, not one per pixel. It lands beneath the edits made since
+// its Load.
 void MyDrawControl::TakePicture(const PictureIntake& intake)
 {
     if (intake.refusal == PictureIntake::Refusal::Stopped)
@@ -169,8 +178,11 @@ void MyDrawControl::TakePicture(const PictureIntake& intake)
     const int h = std::min(bitmap.Height(), image.height());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
+            if (editsSinceLoad.IsSet(x, y))
+                continue;
             const QRgb p = image.pixel(x, y);
-            bitmap.SetPixel(x, y, qAlpha(p) >= kBitmapLoadAlphaMin && qRed(p) + qGreen(p) + qBlue(p) > kBitmapLoadRgbMin);
+            const bool on = qAlpha(p) >= kBitmapLoadAlphaMin && qRed(p) + qGreen(p) + qBlue(p) > kBitmapLoadRgbMin;
+            bitmap.SetPixel(x, y, on != editsSinceLoad.IsInverted());
         }
     }
     Changed();
@@ -204,6 +216,8 @@ int MyDrawControl::ImportFile(const QString& path)
     const int result = SetBitmap(parsed.words);
     if (result != maths::MonoBitmap::kOk)
         SV_LOG(base::LogWarning, "MyDrawControl::ImportFile: ", path.toStdString(), " refused: ", result);
+    else
+        editsSinceLoad.Every();
     return result;
 }
 
@@ -222,18 +236,21 @@ void MyDrawControl::PasteBitmap()
         || clipboard.words.size() != bitmap.Words().size())
         return;
     bitmap.SetWords(clipboard.words);
+    editsSinceLoad.Every();
     Changed();
 }
 
 void MyDrawControl::ClearBitmap()
 {
     bitmap.Clear();
+    editsSinceLoad.Every();
     Changed();
 }
 
 void MyDrawControl::InvertBitmap()
 {
     bitmap.Invert();
+    editsSinceLoad.Invert();
     Changed();
 }
 
@@ -272,9 +289,7 @@ void MyDrawControl::mousePressEvent(QMouseEvent* event)
 {
     if (!editable || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton))
         return;
-    const QPoint cell = CellAt(event->position().toPoint());
-    if (bitmap.SetPixel(cell.x(), cell.y(), event->button() == Qt::LeftButton))
-        Changed();
+    Edited(CellAt(event->position().toPoint()), event->button() == Qt::LeftButton);
     capturing = true;
 }
 
@@ -282,9 +297,7 @@ void MyDrawControl::mouseMoveEvent(QMouseEvent* event)
 {
     if (!capturing)
         return;
-    const QPoint cell = CellAt(event->position().toPoint());
-    if (bitmap.SetPixel(cell.x(), cell.y(), (event->buttons() & Qt::LeftButton) != 0))
-        Changed();
+    Edited(CellAt(event->position().toPoint()), (event->buttons() & Qt::LeftButton) != 0);
 }
 
 void MyDrawControl::mouseReleaseEvent(QMouseEvent*)

@@ -5,11 +5,13 @@
 // copy and paste through a program-wide bitmap clipboard, clear, invert and send. Every edit
 // reports WhenChange(0); the send button reports WhenChange(1). A picture is loaded through the
 // program's picture intake, off the GUI thread (the window answers meanwhile, and the editor goes
-// without waiting for it): the bitmap takes its top-left corner pixel for pixel; one refused is
-// told with its cause and bound. GUI thread only.
+// without waiting for it): the bitmap takes its top-left corner pixel for pixel, beneath whatever
+// the user changed since the Load (BitmapEdits); one refused is told with its cause and bound.
+// GUI thread only.
 
 #include "widgets/BitmapFileDialogs.h"
 #include "widgets/PictureFileReader.h"
+#include "maths/BitmapEdits.h"
 #include "maths/MonoBitmap.h"
 
 #include <QPushButton>
@@ -70,6 +72,8 @@ private:
     int Pitch() const { return unit == 1 ? 1 : unit + 1; }
     QPoint CellAt(QPoint p) const;
     void Changed();
+    // A pixel the user set or cleared.
+    void Edited(QPoint cell, bool on);
     void BuildButtons();
     void NameButtons();
     void FitCaptions();
@@ -86,5 +90,6 @@ private:
     std::unique_ptr<BitmapFileDialogs> dialogs;
     bool editable = true;
     bool capturing = false;
+    maths::BitmapEdits editsSinceLoad;
     widgets::PictureFileReader pictures;
 };

@@ -2,11 +2,13 @@
 // corner of a picture of any size pixel for pixel (never the picture scaled), or the user is told
 // why it is refused; the picture is read off the window's thread, in the gate every decode of the
 // program shares, and the window never waits for it: an editor closed mid-read goes while its
-// decode runs on, and a new Load runs beside the decode it gave up.
+// decode runs on, a new Load runs beside the decode it gave up, and what the user changed after
+// the Load is kept when the picture comes in.
 
 #include "widgets/MyDrawControl.h"
 #include "widgets/PictureDecoding.h"
 #include "rack/DecodeGate.h"
+#include "rack/LayoutBudget.h"
 
 #include "ControlSnapshot.h"
 #include "support/TestJpeg.h"
@@ -21,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,11 +141,21 @@ public:
         QTest::mouseClick(&Frame(), Qt::LeftButton, {}, InFrame(pushed, pushed.rect().center()));
         QTest::mouseMove(&Frame(), InFrame(*editor, QPoint(590, 290)));
     }
-    // The user clicks Load and chooses the file at path.
-    void Load(const QString& path) const
+    // The user clicks a button that asks for a file, and chooses the file at path.
+    void ClickAndChoose(MyDrawControl::Button button, const QString& path) const
     {
         dialogs->path = path;
-        Click(MyDrawControl::kLoad);
+        Click(button);
+    }
+    void Load(const QString& path) const { ClickAndChoose(MyDrawControl::kLoad, path); }
+    // The user presses a mouse button on pixel (x, y) of the grid (unit 10: a pitch of 11, below
+    // the buttons' row) and lets it go.
+    void PressOnPixel(Qt::MouseButton button, int x, int y) const
+    {
+        const QPoint at = InFrame(*editor, QPoint(x * 11 + 5, 20 + y * 11 + 5));
+        QTest::mousePress(&Frame(), button, {}, at);
+        QTest::mouseRelease(&Frame(), button, {}, at);
+        QTest::mouseMove(&Frame(), InFrame(*editor, QPoint(590, 290)));
     }
     bool WaitUntilLoaded() const
     {
@@ -262,5 +275,67 @@ TEST_F(MyDrawControlLoadTest, ANewLoadRunsBesideTheDecodeItGaveUp)
     EXPECT_EQ(Rows(), (std::vector<std::uint32_t>{0x0F000000, 0x55000000}));
     EXPECT_EQ(changes, std::vector<int>{0});
 }
+
+struct EditCase {
+    const char* name;
+    std::function<void(MyDrawControlLoadTest&)> edit; // made while the picture is read
+    std::vector<std::uint32_t> rows;                  // of the bitmap once the picture is in
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
+class AnEditAfterALoad : public MyDrawControlLoadTest, public testing::WithParamInterface<EditCase> {};
+
+// The picture (8 x 2: 0x0F000000, 0x55000000) is read into a clear 8 x 2 bitmap; while it waits
+// for its room in the gate, held by another decode, the user edits the bitmap. The picture comes
+// in as if it had come before the edit: a pixel the user drew or erased keeps what the user gave
+// it, a bitmap the user cleared, pasted or imported stays so, and one inverted takes the picture
+// inverted (the padding bits inverted too). The picture used to overwrite them all.
+TEST_P(AnEditAfterALoad, IsKeptWhenThePictureComesIn)
+{
+    editor->SetBitmapSize(8, 2);
+    std::optional<rack::DecodeGate::Pass> full = gate->Enter(rack::kMaxDecodingBytes, {});
+    ASSERT_TRUE(full);
+    Load(Write("small.png", SmallPicture()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return gate->Waiting() == 1; }, 30000)) << "the read is not in the gate";
+    GetParam().edit(*this);
+    EXPECT_TRUE(editor->IsLoading());
+    full.reset();
+    ASSERT_TRUE(WaitUntilLoaded());
+    EXPECT_EQ(Rows(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByAUser, AnEditAfterALoad,
+    testing::Values(
+        EditCase{"None", [](MyDrawControlLoadTest&) {}, {0x0F000000, 0x55000000}},
+        // (0, 0) erased where the picture is white, (5, 0) drawn where it is black.
+        EditCase{"Drawing",
+                 [](MyDrawControlLoadTest& test) {
+                     test.PressOnPixel(Qt::RightButton, 0, 0);
+                     test.PressOnPixel(Qt::LeftButton, 5, 0);
+                 },
+                 {0x2E000000, 0x55000000}},
+        EditCase{"Clear", [](MyDrawControlLoadTest& test) { test.Click(MyDrawControl::kClear); }, {0, 0}},
+        // The clipboard holds an 8 x 2 bitmap with (7, 1) set.
+        EditCase{"Paste",
+                 [](MyDrawControlLoadTest& test) {
+                     MyDrawControl other;
+                     other.SetBitmapSize(8, 2);
+                     other.SetPixel(7, 1, true);
+                     other.CopyBitmap();
+                     test.Click(MyDrawControl::kPaste);
+                 },
+                 {0, 0x80000000}},
+        // (7, 0) and (0, 1) set.
+        EditCase{"Import",
+                 [](MyDrawControlLoadTest& test) {
+                     test.ClickAndChoose(MyDrawControl::kImport,
+                                         test.Write("edit.micon", std::string("0x4D300802, 0x80000000, 0x01000000")));
+                 },
+                 {0x80000000, 0x01000000}},
+        EditCase{"Invert", [](MyDrawControlLoadTest& test) { test.Click(MyDrawControl::kInvert); },
+                 {0xF0FFFFFF, 0xAAFFFFFF}}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 } // namespace mydraw_load
