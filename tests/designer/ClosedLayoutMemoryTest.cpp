@@ -1,7 +1,8 @@
 // A layout of 40 photos, closed, gives back the memory its pictures and their decodes took: once
 // its pictures are in, and again once the sheet is cleared, the process is back near where it stood
 // before the layout opened, whatever the allocator kept for the decodes to take again meanwhile.
-// The test program runs with the allocator set as the program sets it.
+// A sheet cleared without such pictures leaves the memory freed to what comes next. The test
+// program runs with the allocator set as the program sets it.
 
 #include "PictureLayoutTest.h"
 #include "support/TestJpeg.h"
