@@ -388,12 +388,13 @@ void DeviceViews::checkLife(int devid)
     // Only an online device's note depends on its readings.
     const device::ReadingsAge readings =
         life.state == device::LifeState::Online ? handler.CheckReadings() : device::ReadingsAge{};
-    const device::LifeShown shown = device::ShowLife(life.state, readings);
+    const device::LifeShown shown = device::ShowLife(life, readings);
     device::LifeShown& kept = shown_[devid];
     const bool changed = kept.note != shown.note || kept.faded != shown.faded;
     kept = shown;
     const bool failed = shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed
-                        || shown.note == device::PageNote::FlashFailed || shown.note == device::PageNote::Unreached;
+                        || shown.note == device::PageNote::FlashFailed || shown.note == device::PageNote::Unreached
+                        || shown.note == device::PageNote::UnreachedTriesEnded;
     tellFailure(devid, failed ? noteText(devid, shown.note) : QString());
     // A failed preset's note names the preset, which another may follow; a failed load's note the
     // menu entry that loads the device again, which placing it in the system changes.
@@ -452,8 +453,12 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
                  "in its menu.")
             .arg(name);
     case device::PageNote::Unreached:
-        return T("%1: the firmware update could not reach it. Check that it is switched on and connected, then "
-                 "choose Reconnect in its menu.")
+        return T("%1: the firmware update could not reach it. Check that it is switched on and connected: the "
+                 "program tries to connect to it.")
+            .arg(name);
+    case device::PageNote::UnreachedTriesEnded:
+        return T("%1: the firmware update could not reach it, and it still does not answer. Check that it is "
+                 "switched on and connected, then choose Reconnect in its menu.")
             .arg(name);
     }
     return {};
