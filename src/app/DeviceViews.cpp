@@ -99,7 +99,7 @@ private:
 
 DeviceViews::DeviceViews(Parts parts)
     : parts_(parts), tabs_(parts.tabs), rowFit_(std::make_unique<TreeRowFit>(parts.tree)),
-      monitoring_(std::make_unique<CtrlColumnList::ColumnList>()), loadingNote_(new LoadingNote(parts.tabs))
+      monitoring_(std::make_unique<CtrlColumnList::ColumnList>()), loadingNote_(parts.note)
 {
     monitoring_->setObjectName("MonitoringList");
     // The list's keys are device ids, which tell a user nothing: no popup shows one over a
@@ -467,7 +467,7 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
 void DeviceViews::showNote()
 {
     const int devid = tabs_.Current();
-    loadingNote_->Say(noteText(devid, NoteOf(devid)));
+    loadingNote_.Say(noteText(devid, NoteOf(devid)));
 }
 
 void DeviceViews::ZoomPages(float factor)

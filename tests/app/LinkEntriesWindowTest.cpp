@@ -3,10 +3,12 @@
 // link is up is offered Reload, Disconnect and Update Firmware whether it has answered on it yet or
 // not; a device the user disconnected, or whose firmware update stopped part way, stays without a
 // link and without a request, and is offered Reconnect, which its page names. A device a firmware
-// update could not reach keeps saying so while links to its port come and go, and says whether the
-// program still tries to connect to it.
+// update could not reach keeps saying so while links to its port come and go, says whether the
+// program still tries to connect to it, and its note shows whole above every device's tab in
+// every language and at every screen scale.
 #include "DialogScript.h"
 #include "FirmwareWindowFixture.h"
+#include "ScreenScaleChoice.h"
 
 #include "app/DeviceViews.h"
 #include "app/UpdaterC.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,8 +30,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -40,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,7 +203,7 @@ protected:
         return editable;
     }
 
-    // The device's page shown, as the user's choice of its tab; what the note beside the tabs says.
+    // The device's page shown, as the user's choice of its tab; what the note above the tabs says.
     QString NoteOfPage(int devid)
     {
         window_->GetDeviceViews().ShowDeviceTab(devid);
@@ -551,5 +558,96 @@ TEST_F(LinkEntriesWindowTest, AnUnreachedDeviceKeepsItsAdviceWhileLinksDropAndSa
     EXPECT_TRUE(QTest::qWaitFor([&] { return Online(devid) && NoteOfPage(devid).isEmpty(); }, kPacingMs + 10000))
         << "the note: " << NoteOfPage(devid).toStdString();
 }
+
+} // namespace link_entries
+
+namespace link_entries {
+
+// A language and a screen scale, which the user chooses once per run.
+struct NoteLook {
+    const char* name;
+    shell::Language language;
+    const char* scale;
+};
+
+void PrintTo(const NoteLook& look, std::ostream* out) { *out << look.name; }
+
+QRect GlobalRect(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
+
+class UnreachedNoteWindowTest : public LinkEntriesWindowTest, public testing::WithParamInterface<NoteLook> {
+protected:
+    void TearDown() override
+    {
+        LinkEntriesWindowTest::TearDown();
+        shell::SetLanguage(shell::Language::English);
+        QApplication::setFont(font_);
+    }
+
+    const QFont font_ = QApplication::font();
+};
+
+// The note of a device the firmware update could not reach, in the user's language at the screen
+// scale chosen, with three planned devices beside it: it shows its whole text, the device's name
+// first, inside the window, and every device's tab shows whole beside the others. Pictures go to
+// the build tree.
+TEST_P(UnreachedNoteWindowTest, TheNoteShowsItsWholeTextWithEveryDeviceTabShown)
+{
+    shell::SetLanguage(GetParam().language);
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 76));
+    ChooseScreenScale(*window_, GetParam().scale);
+    NameSimDevice(0, "Balcony");
+    const int devid = AddFound(0, kProduct, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler(devid).GetUserName() == "Balcony" && Online(devid); }, 10000));
+    for (const char* name : {"Left", "Right", "Delay"})
+        ASSERT_NE(AddPlanned(kNvP12, "NV-P12", name), -1);
+    std::string error;
+    UpdateAllFirmware([&] {
+        EXPECT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(76, 90), error)) << error;
+    });
+    ASSERT_EQ(Handler(devid).GetLife().unreached, device::Unreach::Trying);
+
+    const QString said = NoteOfPage(devid);
+    EXPECT_EQ(said, InLanguage("%1: the firmware update could not reach it. Check that it is switched on and connected: "
+                               "the program tries to connect to it.")
+                        .arg("Balcony"));
+    QCoreApplication::processEvents();
+    const QLabel& note = *LoadingNote();
+    ASSERT_TRUE(note.isVisible());
+    // The whole text as the note lays it out in its room, the device's name first.
+    const QRect room = note.contentsRect();
+    const QRect needed = note.fontMetrics().boundingRect(room, int(note.alignment()) | Qt::TextWordWrap, said);
+    EXPECT_TRUE(room.contains(needed)) << "needs " << needed.width() << "x" << needed.height() << " in "
+                                       << room.width() << "x" << room.height();
+    EXPECT_TRUE(said.startsWith("Balcony"));
+    const QRect noted = GlobalRect(note);
+    EXPECT_TRUE(GlobalRect(*window_).contains(noted));
+    // Every device's tab whole, and nothing of the tab bar under the note.
+    const QTabBar& bar = *window_->DeviceTabs()->tabBar();
+    int tabs = 0;
+    for (int i = 0; i < bar.count(); ++i) {
+        if (!bar.isTabVisible(i))
+            continue; // the place of the pages before any device came
+        ++tabs;
+        EXPECT_TRUE(bar.rect().contains(bar.tabRect(i))) << bar.tabText(i).toStdString();
+    }
+    EXPECT_EQ(tabs, 4);
+    for (const QToolButton* scroll : bar.findChildren<QToolButton*>())
+        EXPECT_FALSE(scroll->isVisible()) << "the tab bar scrolls its tabs";
+    EXPECT_FALSE(noted.intersects(GlobalRect(bar)));
+    const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window_->grab().save(folder + QStringLiteral("/unreached-note-%1.png").arg(GetParam().name)));
+}
+
+const NoteLook kNoteLooks[] = {
+    {"en_normal", shell::Language::English, "normal"}, {"en_high", shell::Language::English, "high"},
+    {"de_normal", shell::Language::German, "normal"},  {"de_high", shell::Language::German, "high"},
+    {"ru_normal", shell::Language::Russian, "normal"}, {"ru_high", shell::Language::Russian, "high"},
+    {"zh_normal", shell::Language::Chinese, "normal"}, {"zh_high", shell::Language::Chinese, "high"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndScales, UnreachedNoteWindowTest, testing::ValuesIn(kNoteLooks),
+                         [](const testing::TestParamInfo<NoteLook>& info) { return std::string(info.param.name); });
 
 } // namespace link_entries
