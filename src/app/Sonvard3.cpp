@@ -18,6 +18,7 @@
 #include "app/GroupViews.h"
 #include "widgets/DockLayoutFile.h"
 #include "widgets/OutsideFiles.h"
+#include "widgets/PaneSight.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/NetworkController.h"
@@ -349,6 +350,8 @@ QDockWidget* Sonvard3::addPane(const char* name, const char* title, QWidget* con
     pane->setObjectName(name); // the dock layout file keeps the panes by these names
     content->setMinimumSize(minimum);
     pane->setWidget(content);
+    // A pane whose tab is turned away stays shown out of the window: no key may reach it there.
+    widgets::TakeKeysOnlyInSight(*content);
     addDockWidget(Qt::LeftDockWidgetArea, pane);
     panes_.push_back(pane);
     return pane;

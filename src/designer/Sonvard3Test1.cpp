@@ -25,6 +25,7 @@
 #include "widgets/BoxTitle.h"
 #include "widgets/DockLayoutFile.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/PaneSight.h"
 #include "widgets/Retranslation.h"
 
 #include <QApplication>
@@ -252,6 +253,8 @@ void Sonvard3Test1::DockInit()
         // The panes grow with the standard font, so that their rows keep their texts.
         widgets::SetLayoutMinimumSize(*content, kPaneMinimum);
         pane->setWidget(content);
+        // A pane whose tab is turned away stays shown out of the window: no key may reach it there.
+        widgets::TakeKeysOnlyInSight(*content);
         addDockWidget(area, pane);
         return pane;
     };

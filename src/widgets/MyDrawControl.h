@@ -60,8 +60,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The buttons' words follow a language chosen while they show, and fit the buttons in the
-    // font and style they are shown in.
+    // The buttons' words follow a language chosen while they show; the buttons grow with the
+    // font, and their words fit them in the font and style they are shown in.
     void changeEvent(QEvent* event) override;
 
 private:
@@ -70,7 +70,7 @@ private:
     void Changed();
     void BuildButtons();
     void NameButtons();
-    void FitCaptions();
+    void PlaceButtons();
     void OnLoad();
     void TakePicture(const widgets::PictureIntake& intake);
     void OnExport();
@@ -80,6 +80,7 @@ private:
     maths::MonoBitmap bitmap;
     bool menuShown = false;
     int gridY = 0;
+    int buttonsHeight = 0;
     std::array<QPushButton*, kButtonCount> buttons{};
     std::unique_ptr<BitmapFileDialogs> dialogs;
     bool editable = true;
