@@ -8,10 +8,10 @@
 // tells, and the scans the decoder walks through (of a picture decoded quickly) are the scans the
 // head counted, visiting no more blocks than it costed: all of them where the decoder reached the
 // end of the image.
-#include "rack/AreaScaler.h"
-#include "rack/LayoutBudget.h"
-#include "rack/PictureCoding.h"
-#include "rack/PngReading.h"
+#include "pictures/AreaScaler.h"
+#include "pictures/PictureBounds.h"
+#include "pictures/PictureCoding.h"
+#include "pictures/PngReading.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -26,7 +26,7 @@
 
 namespace {
 
-using rack::PictureCoding;
+using pictures::PictureCoding;
 
 constexpr std::uint64_t kMostPixelsRead = 512 * 512;
 constexpr std::uint32_t kGuard = 0xA5C3E1F7;
@@ -48,11 +48,11 @@ void CheckCoding(const PictureCoding& coding)
 
 void CheckCosts(const PictureCoding& coding, int side)
 {
-    const rack::PictureSize whole = coding.IsTold() ? coding.size : rack::PictureSize{8192, 8192};
-    const rack::PictureSize held{std::min(side, whole.width), std::min(side / 2 + 1, whole.height)};
-    for (const rack::PictureSize at : {rack::PictureSize{1, 1}, held}) {
-        const rack::DecodeCost cost = rack::CostToDecode(coding, at, rack::kMaxPictureDecodeBytes);
-        if (cost.picture > cost.total || cost.total < rack::HeldBytes(at))
+    const pictures::PictureSize whole = coding.IsTold() ? coding.size : pictures::PictureSize{8192, 8192};
+    const pictures::PictureSize held{std::min(side, whole.width), std::min(side / 2 + 1, whole.height)};
+    for (const pictures::PictureSize at : {pictures::PictureSize{1, 1}, held}) {
+        const pictures::DecodeCost cost = pictures::CostToDecode(coding, at, pictures::kMaxPictureDecodeBytes);
+        if (cost.picture > cost.total || cost.total < pictures::HeldBytes(at))
             std::abort();
     }
 }
@@ -60,16 +60,16 @@ void CheckCosts(const PictureCoding& coding, int side)
 // A target of a few pixels inside a frame of guard pixels, which the read must leave as they are.
 void CheckPngRead(std::string_view bytes, const PictureCoding& coding, unsigned stopAfter)
 {
-    const rack::PictureSize target{std::min(coding.size.width, 37), std::min(coding.size.height, 23)};
+    const pictures::PictureSize target{std::min(coding.size.width, 37), std::min(coding.size.height, 23)};
     const std::size_t stride = static_cast<std::size_t>(target.width) + 2;
     std::vector<std::uint32_t> pixels(stride * (static_cast<std::size_t>(target.height) + 2), kGuard);
-    const rack::PixelRows rows{pixels.data() + stride + 1, stride, target};
+    const pictures::PixelRows rows{pixels.data() + stride + 1, stride, target};
     unsigned reads = 0;
     const std::function<bool()> stopped = [&reads, stopAfter] { return stopAfter != 0 && ++reads > stopAfter; };
-    const rack::PngRead read = rack::ReadPng(bytes, coding, rows, stopped);
-    if (read.decoderBytes > rack::PngDecoderBytes(coding.size.width) || read.bytesRead > bytes.size())
+    const pictures::PngRead read = pictures::ReadPng(bytes, coding, rows, stopped);
+    if (read.decoderBytes > pictures::PngDecoderBytes(coding.size.width) || read.bytesRead > bytes.size())
         std::abort();
-    if (read.outcome == rack::PngRead::Outcome::Stopped && stopAfter == 0)
+    if (read.outcome == pictures::PngRead::Outcome::Stopped && stopAfter == 0)
         std::abort();
     for (std::size_t y = 0; y < static_cast<std::size_t>(target.height) + 2; ++y)
         for (std::size_t x = 0; x < stride; ++x) {
@@ -83,7 +83,7 @@ void CheckPngRead(std::string_view bytes, const PictureCoding& coding, unsigned 
 // each visits (its MCUs times their blocks), up to its end of the image or its error.
 struct DecoderWalk {
     bool framed = false;
-    rack::PictureSize size;
+    pictures::PictureSize size;
     int components = 0;
     std::array<PictureCoding::Sampling, 4> sampling{};
     bool progressive = false;
@@ -185,13 +185,13 @@ void CheckJpegAgreement(const std::uint8_t* data, std::size_t size, const Pictur
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const PictureCoding coding = rack::CodingOf(bytes);
+    const PictureCoding coding = pictures::CodingOf(bytes);
     CheckCoding(coding);
     CheckCosts(coding, size == 0 ? 1 : 1 + data[0] * 32);
     const bool png = coding.kind == PictureCoding::Kind::PngRows || coding.kind == PictureCoding::Kind::PngInterlaced;
-    if (png && rack::HeldBytes(coding.size) / rack::kHeldBytesPerPixel <= kMostPixelsRead)
+    if (png && pictures::HeldBytes(coding.size) / pictures::kHeldBytesPerPixel <= kMostPixelsRead)
         CheckPngRead(bytes, coding, size % 5 == 0 ? data[size - 1] % 8 + 1 : 0);
-    if (rack::IsJpeg(bytes))
+    if (pictures::IsJpeg(bytes))
         CheckJpegAgreement(data, size, coding);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "designer/SlotCtrl.h"
 #include "designer/Sonvard3Test1.h"
 #include "base/XmlReading.h"
+#include "pictures/MegabytesText.h"
+#include "pictures/PictureBounds.h"
 #include "rack/ElementXml.h"
 #include "rack/Geometry.h"
 #include "rack/LayoutBudget.h"
@@ -1082,7 +1084,7 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
         std::map<std::string, std::string> pictures;
         for (pugi::xml_node bitmap : written.child("GUI-Objects").children("BitmapCtrl"))
             EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), pictures[bitmap.child_value("Name")],
-                                      rack::kMaxImageBytes));
+                                      pictures::kMaxImageBytes));
         return pictures;
     };
 
@@ -1181,7 +1183,7 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
     while (told.empty() && window->Tiles().size() <= fits)
         window->CopyPasteCtrls(2);
     EXPECT_EQ(window->Tiles().size(), fits);
-    const std::string left = rack::MegabytesText(rack::kMaxLayoutPictureBytes - fits * kept, rack::Rounding::Down);
+    const std::string left = pictures::MegabytesText(rack::kMaxLayoutPictureBytes - fits * kept, pictures::Rounding::Down);
     EXPECT_EQ(told, std::vector<std::string>{"1 bitmap was not pasted: the pictures of the rack layout may take 128 MB "
                                              "together and " + left + " MB are left."});
 
@@ -1201,7 +1203,7 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
     EXPECT_EQ(window->Tiles().size(), fits + 1);
     EXPECT_TRUE(empty->Image().isNull());
     EXPECT_EQ(empty->GetFilename(), "");
-    const std::string noRoom = "stage plan.png takes " + rack::MegabytesText(kept) +
+    const std::string noRoom = "stage plan.png takes " + pictures::MegabytesText(kept) +
                                " MB in the rack layout: its pictures may take 128 MB together and " + left +
                                " MB are left.";
     EXPECT_EQ(told, std::vector<std::string>(2, noRoom));

@@ -12,9 +12,10 @@
 #include "designer/PictureWorkers.h"
 #include "designer/Sonvard3Test1.h"
 #include "base/XmlReading.h"
+#include "pictures/MegabytesText.h"
 #include "rack/ElementXml.h"
 #include "rack/Geometry.h"
-#include "rack/HeldPictureSize.h"
+#include "pictures/HeldPictureSize.h"
 #include "rack/LayoutBudget.h"
 
 #include <QElapsedTimer>
@@ -190,8 +191,8 @@ TEST_F(HeldPicturesTest, APhotoOf7000x5000PixelsIsTakenAndDrawn)
     const QString file = folder.path() + "/photo.jpg";
     ASSERT_TRUE(Quadrants(7000, 5000, 14).save(file, "JPG", 85));
     const auto bytes = std::filesystem::file_size(file.toStdString());
-    std::printf("the photo takes %s MB\n", rack::MegabytesText(bytes).c_str());
-    ASSERT_LT(bytes, rack::kMaxImageBytes);
+    std::printf("the photo takes %s MB\n", pictures::MegabytesText(bytes).c_str());
+    ASSERT_LT(bytes, pictures::kMaxImageBytes);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(file)});
     designer::DropClip clip(&files, true);
@@ -233,7 +234,7 @@ TEST_F(HeldPicturesTest, TheLayoutsPicturesTogetherHoldAtMostTheirRoom)
     for (const BildCtrl* bitmap : Bitmaps()) {
         const QSize expected = bitmap->GetName() == "logo" ? QSize(200, 100) : QSize(2816, 2816);
         EXPECT_EQ(bitmap->Image().size(), expected) << bitmap->GetName();
-        held += rack::HeldBytes({bitmap->Image().width(), bitmap->Image().height()});
+        held += pictures::HeldBytes({bitmap->Image().width(), bitmap->Image().height()});
     }
     EXPECT_LE(held, rack::kMaxHeldPictureBytes);
 

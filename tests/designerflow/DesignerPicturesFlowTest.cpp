@@ -22,6 +22,8 @@
 #include "designer/PictureWorkers.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/Sonvard3Test1.h"
+#include "pictures/MegabytesText.h"
+#include "pictures/PictureBounds.h"
 #include "rack/ElementXml.h"
 #include "rack/LayoutBudget.h"
 #include "rack/PropertiesC.h"
@@ -274,7 +276,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(designer_test::ProgressiveJpegHead(7000, 7000));
     }
-    const auto fileSize = [](const QString& file) { return rack::MegabytesText(QFileInfo(file).size()); };
+    const auto fileSize = [](const QString& file) { return pictures::MegabytesText(QFileInfo(file).size()); };
     prompter_ = app::Prompter(false);
 
     const struct {
@@ -552,7 +554,7 @@ protected:
         std::map<std::string, std::string> saved;
         for (pugi::xml_node bitmap : document.child("GUI-Objects").children("BitmapCtrl")) {
             std::string bytes;
-            EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), bytes, rack::kMaxImageBytes));
+            EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), bytes, pictures::kMaxImageBytes));
             saved[bitmap.child_value("Name")] = std::move(bytes);
         }
         return saved;

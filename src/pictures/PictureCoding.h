@@ -15,15 +15,15 @@
 // its size only once decoded: it takes what its decoder may make at most. A decode is refused when the part that does not shrink
 // with the size it decodes at passes what one decode may take.
 
-#include "rack/HeldPictureSize.h"
-#include "rack/LayoutBudget.h"
+#include "pictures/HeldPictureSize.h"
+#include "pictures/PictureBounds.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace rack {
+namespace pictures {
 
 struct PictureCoding {
     enum class Kind { PngRows, PngInterlaced, JpegSequential, JpegProgressive, Gif, Whole, Untold };
@@ -89,4 +89,4 @@ DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint
 // in: its rows at 8 bytes a pixel and its fixed state.
 std::uint64_t PngDecoderBytes(int width);
 
-} // namespace rack
+} // namespace pictures

@@ -7,13 +7,13 @@
 // (BytesFor). Pixels are 0xAARRGGBB words, premultiplied, as a picture held for drawing keeps
 // them. Made and used on one thread.
 
-#include "rack/HeldPictureSize.h"
+#include "pictures/HeldPictureSize.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace rack {
+namespace pictures {
 
 // Rows of pixels the scaler writes: size.height rows of size.width pixels, stride pixels apart.
 struct PixelRows {
@@ -56,4 +56,4 @@ private:
     bool opaque_ = true;
 };
 
-} // namespace rack
+} // namespace pictures

@@ -10,15 +10,15 @@
 // data past it (however long a stream it inflates to) is left unread. Any thread; reads share
 // nothing.
 
-#include "rack/AreaScaler.h"
-#include "rack/PictureCoding.h"
+#include "pictures/AreaScaler.h"
+#include "pictures/PictureCoding.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace rack {
+namespace pictures {
 
 struct PngRead {
     enum class Outcome { Read, Damaged, Stopped };
@@ -36,4 +36,4 @@ struct PngRead {
 PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows target,
                 const std::function<bool()>& stopped);
 
-} // namespace rack
+} // namespace pictures

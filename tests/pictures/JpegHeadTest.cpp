@@ -2,7 +2,7 @@
 // fill bytes, stuffed zeros) are skipped wherever they stand, so the frame and every scan are
 // found as without them. Each scan is costed by the blocks of 8 x 8 it visits.
 
-#include "rack/PictureCoding.h"
+#include "pictures/PictureCoding.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using rack::PictureCoding;
+using pictures::PictureCoding;
 
 std::string Segment(unsigned marker, const std::string& body)
 {
@@ -52,7 +52,7 @@ struct HeadCase {
     const char* what;
     std::string bytes;
     PictureCoding::Kind kind;
-    rack::PictureSize size;
+    pictures::PictureSize size;
     int scans;
     std::uint64_t blockVisits;
 };
@@ -88,7 +88,7 @@ TEST(JpegHead, EachScanIsCostedByTheBlocksItVisits)
          PictureCoding::Kind::JpegProgressive, {64, 48}, 1, 48},
     };
     for (const HeadCase& c : cases) {
-        const PictureCoding coding = rack::CodingOf(c.bytes);
+        const PictureCoding coding = pictures::CodingOf(c.bytes);
         EXPECT_EQ(coding.kind, c.kind) << c.what;
         EXPECT_EQ(coding.size, c.size) << c.what;
         EXPECT_EQ(coding.scans, c.scans) << c.what;
@@ -112,10 +112,10 @@ TEST(JpegHead, BytesBeforeAMarkerAreSkippedAsTheDecoderSkipsThem)
             kStart + kTables + frame + Scan({1, 2, 3}) + stray + kTables + stray + Scan({1}) + kEnd,
         };
         for (std::size_t at = 0; at < std::size(variants); ++at) {
-            const PictureCoding coding = rack::CodingOf(variants[at]);
+            const PictureCoding coding = pictures::CodingOf(variants[at]);
             const std::string where = "stray bytes of " + std::to_string(stray.size()) + " at place " + std::to_string(at);
             EXPECT_EQ(coding.kind, PictureCoding::Kind::JpegProgressive) << where;
-            EXPECT_EQ(coding.size, (rack::PictureSize{100, 60})) << where;
+            EXPECT_EQ(coding.size, (pictures::PictureSize{100, 60})) << where;
             EXPECT_EQ(coding.scans, 2) << where;
             EXPECT_EQ(coding.blockVisits, 168u + 104u) << where;
         }

@@ -2,7 +2,7 @@
 // interlaced, as 8-bit premultiplied colours; within the memory their coding tells; damaged or
 // stopped pictures end the read.
 
-#include "rack/PngReading.h"
+#include "pictures/PngReading.h"
 #include "support/TestPng.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using rack::PictureSize;
+using pictures::PictureSize;
 using test_png::Colour;
 
 constexpr std::array<Colour, 4> kOpaque = {Colour{0xC8C8, 0x1E1E, 0x1E1E}, Colour{0x1E1E, 0xA0A0, 0x3C3C},
@@ -35,7 +35,7 @@ std::string Png(int width, int height, int depth, int colourType, bool interlace
 
 struct Target {
     explicit Target(PictureSize size) : size(size), pixels(static_cast<std::size_t>(size.width * size.height)) {}
-    rack::PixelRows Rows() { return {pixels.data(), static_cast<std::size_t>(size.width), size}; }
+    pictures::PixelRows Rows() { return {pixels.data(), static_cast<std::size_t>(size.width), size}; }
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * size.width + x)]; }
 
     PictureSize size;
@@ -44,9 +44,9 @@ struct Target {
 
 const std::function<bool()> kNeverStopped = [] { return false; };
 
-rack::PngRead Read(const std::string& bytes, Target& target, const std::function<bool()>& stopped = kNeverStopped)
+pictures::PngRead Read(const std::string& bytes, Target& target, const std::function<bool()>& stopped = kNeverStopped)
 {
-    return rack::ReadPng(bytes, rack::CodingOf(bytes), target.Rows(), stopped);
+    return pictures::ReadPng(bytes, pictures::CodingOf(bytes), target.Rows(), stopped);
 }
 
 struct DepthCase {
@@ -89,8 +89,8 @@ TEST(PngReading, EveryDepthAndColourTypeIsReadAsColoursOf8Bits)
         // Whole, and at half the size, where each pixel falls within its quadrant.
         for (const PictureSize size : {PictureSize{20, 12}, PictureSize{10, 6}}) {
             Target target(size);
-            const rack::PngRead read = Read(bytes, target);
-            ASSERT_EQ(read.outcome, rack::PngRead::Outcome::Read) << c.what << ": " << read.fault;
+            const pictures::PngRead read = Read(bytes, target);
+            ASSERT_EQ(read.outcome, pictures::PngRead::Outcome::Read) << c.what << ": " << read.fault;
             EXPECT_EQ(read.opaque, c.read[1] != 0u) << c.what;
             for (int y = 0; y < size.height; ++y)
                 for (int x = 0; x < size.width; ++x) {
@@ -109,8 +109,8 @@ TEST(PngReading, ALargePictureIsReadWithinItsRows)
 {
     const std::string bytes = Png(6000, 4000, 16, PNG_COLOR_TYPE_RGB, false);
     Target target({600, 400});
-    const rack::PngRead read = Read(bytes, target);
-    ASSERT_EQ(read.outcome, rack::PngRead::Outcome::Read) << read.fault;
+    const pictures::PngRead read = Read(bytes, target);
+    ASSERT_EQ(read.outcome, pictures::PngRead::Outcome::Read) << read.fault;
     EXPECT_LE(read.decoderBytes, 227200u);
     EXPECT_GE(read.decoderBytes, 2u * 6000u * 8u) << "its rows are counted";
     EXPECT_EQ(target.At(0, 0), kColours[0]);
@@ -126,9 +126,9 @@ TEST(PngReading, WhatAPictureTellsBesidesItsPixelsIsSkippedUnread)
     const std::string bytes = test_png::Write(spec);
     ASSERT_LT(bytes.size(), 1u << 20);
     Target target({20, 12});
-    const rack::PngRead read = Read(bytes, target);
-    ASSERT_EQ(read.outcome, rack::PngRead::Outcome::Read) << read.fault;
-    EXPECT_LE(read.decoderBytes, rack::PngDecoderBytes(20));
+    const pictures::PngRead read = Read(bytes, target);
+    ASSERT_EQ(read.outcome, pictures::PngRead::Outcome::Read) << read.fault;
+    EXPECT_LE(read.decoderBytes, pictures::PngDecoderBytes(20));
     EXPECT_EQ(target.At(19, 11), kColours[3]);
 }
 
@@ -157,8 +157,8 @@ TEST(PngReading, DataPastTheLastRowIsNotRead)
         const std::string bytes = test_png::WithZerosPastRows(Png(c.width, c.height, 8, c.colourType, c.interlaced), 200);
         ASSERT_GT(bytes.size(), 200000u) << c.what;
         Target target({c.width, c.height});
-        const rack::PngRead read = Read(bytes, target);
-        ASSERT_EQ(read.outcome, rack::PngRead::Outcome::Read) << c.what << ": " << read.fault;
+        const pictures::PngRead read = Read(bytes, target);
+        ASSERT_EQ(read.outcome, pictures::PngRead::Outcome::Read) << c.what << ": " << read.fault;
         EXPECT_LT(read.bytesRead, 32768u) << c.what;
         EXPECT_EQ(target.At(c.width - 1, c.height - 1), kColours[3]) << c.what;
         if (c.width > 1 && c.height > 1) {
@@ -178,23 +178,23 @@ TEST(PngReading, ADamagedOrUnwantedPictureEndsTheRead)
         const char* what;
         std::string bytes;
         PictureSize target;
-        rack::PngRead::Outcome outcome;
+        pictures::PngRead::Outcome outcome;
     };
     const EndCase cases[] = {
-        {"cut short", whole.substr(0, whole.size() / 2), {64, 64}, rack::PngRead::Outcome::Damaged},
-        {"its header damaged", headerDamaged, {64, 64}, rack::PngRead::Outcome::Damaged},
-        {"larger than the picture", whole, {65, 64}, rack::PngRead::Outcome::Damaged},
+        {"cut short", whole.substr(0, whole.size() / 2), {64, 64}, pictures::PngRead::Outcome::Damaged},
+        {"its header damaged", headerDamaged, {64, 64}, pictures::PngRead::Outcome::Damaged},
+        {"larger than the picture", whole, {65, 64}, pictures::PngRead::Outcome::Damaged},
     };
     for (const EndCase& c : cases) {
         Target target(c.target);
-        const rack::PngRead read = Read(c.bytes, target);
+        const pictures::PngRead read = Read(c.bytes, target);
         EXPECT_EQ(read.outcome, c.outcome) << c.what;
         EXPECT_FALSE(read.fault.empty()) << c.what;
     }
     int reads = 0;
     Target target({64, 64});
-    const rack::PngRead stopped = Read(whole, target, [&reads] { return ++reads > 3; });
-    EXPECT_EQ(stopped.outcome, rack::PngRead::Outcome::Stopped);
+    const pictures::PngRead stopped = Read(whole, target, [&reads] { return ++reads > 3; });
+    EXPECT_EQ(stopped.outcome, pictures::PngRead::Outcome::Stopped);
     EXPECT_EQ(reads, 4) << "it ends at the read after it is no longer wanted";
 }
 

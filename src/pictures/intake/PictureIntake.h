@@ -3,18 +3,18 @@
 // The one intake of every picture the program takes from a user: one coming into the rack layout,
 // from a file, as the bytes of an image format or as an image (dropped, or chosen in a bitmap's
 // file field), a bitmap's picture decoded again at the size it is drawn, and a picture file
-// loaded into a device page's bitmap editor. A picture is costed and decoded by what its decoder makes, at the size it
-// is held at (never whole and then scaled, where its coding allows: PictureDecoding), within the
-// bounds: its sides, what its decode takes (rack::kMaxPictureDecodeBytes), and beside the decodes
-// under way (rack::DecodeGate).
+// loaded into a device page's bitmap editor. A picture is costed and decoded by what its decoder
+// makes, at the size it is held at (never whole and then scaled, where its coding allows:
+// PictureDecoding), within the bounds: its sides, what its decode takes (kMaxPictureDecodeBytes),
+// and beside the decodes under way (DecodeGate).
 // The layout keeps a picture as the bytes it came in (an image is encoded as PNG), then measured
-// against the room left for the layout's pictures (rack::LayoutBudget) where it is placed. A
+// against the room its pictures have left (FitInRoom) where it is placed. A
 // refused picture says why, with the size that counts: the file's, the picture's sides, what its
 // decode takes, its kept form or the room left. Taking a picture in uses images only (QImage), so
 // any thread may do it; a large one takes seconds (PictureTake runs it off the GUI thread).
 
-#include "rack/DecodeGate.h"
-#include "rack/LayoutBudget.h"
+#include "pictures/DecodeGate.h"
+#include "pictures/PictureBounds.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -26,16 +26,14 @@
 #include <optional>
 #include <string_view>
 
-namespace widgets {
+namespace pictures {
 
-// The longest side of a picture taken, in pixels.
-inline constexpr int kMaxPictureSide = rack::kMaxPictureSide;
 
 // What a decode runs under: whether its picture is still wanted (a decode no longer wanted stops
 // at its next read), and the gate of the memory the decodes under way share (none: not bounded).
 struct Decoding {
     std::function<bool()> stopped;
-    std::shared_ptr<rack::DecodeGate> gate;
+    std::shared_ptr<DecodeGate> gate;
 
     bool IsStopped() const { return stopped && stopped(); }
 };
@@ -65,7 +63,10 @@ struct PictureIntake {
     QSize size;       // the picture's own, in pixels, once known
     QImage image;     // the picture at the size it is held at; null unless taken
     QByteArray kept;  // the picture as the layout keeps it, once made within its bound
-    std::uint64_t room = 0;        // what the layout's pictures had left when it was measured (FitInRoom)
+    struct Room {
+        std::uint64_t left = 0;  // what the pictures beside it had left when it was measured (FitInRoom)
+        std::uint64_t whole = 0; // what they may take together
+    } room;
     std::uint64_t decodeBytes = 0; // what its decode takes whatever size it decodes at, once known
     struct Scans {
         int count = 0; // in the file
@@ -85,8 +86,9 @@ PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor);
 // A picture the layout keeps (a bitmap's) decoded within the bounds at the size held for it;
 // kept stays empty.
 PictureIntake ReadKeptPicture(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding);
-// Refuses a taken picture when its kept form is larger than the room the layout's pictures have left.
-void FitInRoom(PictureIntake& intake, std::uint64_t room);
+// Refuses a taken picture when its kept form is larger than the room the pictures beside it have
+// left of the whole they may take together.
+void FitInRoom(PictureIntake& intake, PictureIntake::Room room);
 // What the user is told of a refused picture: its cause, and the bound it passed where there is
 // one, translated by tr.
 QString RefusalText(const PictureIntake& intake, const std::function<QString(std::string_view)>& tr);
@@ -100,4 +102,4 @@ QByteArray KeptForm(const QImage& image);
 // a picture far larger is not encoded whole). Empty when the picture cannot be encoded.
 std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most);
 
-} // namespace widgets
+} // namespace pictures

@@ -1,7 +1,7 @@
-#include "rack/PictureCoding.h"
+#include "pictures/PictureCoding.h"
 
-#include "rack/AreaScaler.h"
-#include "rack/LayoutBudget.h"
+#include "pictures/AreaScaler.h"
+#include "pictures/PictureBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-namespace rack {
+namespace pictures {
 
 namespace {
 
@@ -656,4 +656,4 @@ std::uint64_t PngDecoderBytes(int width)
     return 2 * (static_cast<std::uint64_t>(width) * kPngRowBytesPerPixel + kRowSlack) + kPngFixedBytes;
 }
 
-} // namespace rack
+} // namespace pictures

@@ -1,10 +1,10 @@
-#include "rack/HeldPictureSize.h"
+#include "pictures/HeldPictureSize.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-namespace rack {
+namespace pictures {
 
 namespace {
 
@@ -67,4 +67,4 @@ PictureSize FitWithin(PictureSize held, std::uint64_t bytes)
     return fitted;
 }
 
-} // namespace rack
+} // namespace pictures

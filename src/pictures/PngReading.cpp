@@ -1,4 +1,4 @@
-#include "rack/PngReading.h"
+#include "pictures/PngReading.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-namespace rack {
+namespace pictures {
 
 namespace {
 
@@ -296,4 +296,4 @@ PngRead ReadPng(std::string_view bytes, const PictureCoding& coding, PixelRows t
     return outcome;
 }
 
-} // namespace rack
+} // namespace pictures

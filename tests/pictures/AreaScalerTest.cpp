@@ -1,7 +1,7 @@
 // A picture scaled down as its rows come in: each pixel of the smaller size is the average of the
 // pixels of the picture that fall on it, colours premultiplied by their alpha.
 
-#include "rack/AreaScaler.h"
+#include "pictures/AreaScaler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using rack::PictureSize;
+using pictures::PictureSize;
 
 constexpr std::uint32_t Opaque(std::uint32_t red) { return 0xFF000000u | red << 16; }
 
@@ -50,7 +50,7 @@ TEST(AreaScaler, EachPixelIsTheAverageOfThePixelsThatFallOnIt)
     };
     for (const ScaleCase& c : cases) {
         std::vector<std::uint32_t> out(static_cast<std::size_t>(c.target.width * c.target.height));
-        rack::AreaScaler scaler(c.whole, {out.data(), static_cast<std::size_t>(c.target.width), c.target});
+        pictures::AreaScaler scaler(c.whole, {out.data(), static_cast<std::size_t>(c.target.width), c.target});
         for (int y = 0; y < c.whole.height; ++y) {
             EXPECT_FALSE(scaler.IsDone()) << c.what;
             scaler.AddRow(c.pixels.data() + static_cast<std::size_t>(y * c.whole.width));
@@ -67,7 +67,7 @@ TEST(AreaScaler, RowsLandAtTheirStrideAndNothingPastTheLastRow)
 {
     constexpr std::uint32_t kUntouched = 0x12345678u;
     std::vector<std::uint32_t> out(2 * 3, kUntouched);
-    rack::AreaScaler scaler({4, 4}, {out.data(), 3, {2, 2}});
+    pictures::AreaScaler scaler({4, 4}, {out.data(), 3, {2, 2}});
     const std::uint32_t row[] = {Opaque(40), Opaque(40), Opaque(80), Opaque(80)};
     for (int y = 0; y < 6; ++y)
         scaler.AddRow(row);
@@ -77,12 +77,12 @@ TEST(AreaScaler, RowsLandAtTheirStrideAndNothingPastTheLastRow)
 
 TEST(AreaScaler, ATargetFitsWhereItIsNowhereLarger)
 {
-    EXPECT_TRUE(rack::AreaScaler::Fits({10, 10}, {10, 1}));
-    EXPECT_FALSE(rack::AreaScaler::Fits({10, 10}, {11, 1}));
-    EXPECT_FALSE(rack::AreaScaler::Fits({10, 10}, {0, 1}));
-    EXPECT_FALSE(rack::AreaScaler::Fits({}, {1, 1}));
+    EXPECT_TRUE(pictures::AreaScaler::Fits({10, 10}, {10, 1}));
+    EXPECT_FALSE(pictures::AreaScaler::Fits({10, 10}, {11, 1}));
+    EXPECT_FALSE(pictures::AreaScaler::Fits({10, 10}, {0, 1}));
+    EXPECT_FALSE(pictures::AreaScaler::Fits({}, {1, 1}));
     // For each column of the target, its count of 4 bytes and 4 sums of 8.
-    EXPECT_EQ(rack::AreaScaler::BytesFor(640), 23040u);
+    EXPECT_EQ(pictures::AreaScaler::BytesFor(640), 23040u);
 }
 
 } // namespace

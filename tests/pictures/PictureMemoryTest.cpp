@@ -1,12 +1,11 @@
-// What the layout's pictures take decoded: the size a picture is held at for the size it is
-// drawn, the share of the layout's room each may hold, what a decode takes by the coding of its
-// picture, and the gate that bounds the decodes under way together.
+// What pictures take decoded: the size a picture is held at for the size it is drawn, what a
+// decode takes by the coding of its picture, and the gate that bounds the decodes under way
+// together.
 
-#include "rack/DecodeGate.h"
-#include "rack/HeldPictureSize.h"
-#include "rack/LayoutBudget.h"
-#include "rack/PictureCoding.h"
-#include "rack/PictureShares.h"
+#include "pictures/DecodeGate.h"
+#include "pictures/HeldPictureSize.h"
+#include "pictures/PictureBounds.h"
+#include "pictures/PictureCoding.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,8 @@
 
 namespace {
 
-using rack::PictureCoding;
-using rack::PictureSize;
+using pictures::PictureCoding;
+using pictures::PictureSize;
 
 struct SideCase {
     int drawn;
@@ -51,8 +50,8 @@ TEST(HeldPictureSize, TheDrawnSideRoundedUpToItsStepNeverPastThePicture)
         {10, 0, 0},
     };
     for (const SideCase& c : cases)
-        EXPECT_EQ(rack::HeldSide(c.drawn, c.whole), c.held) << c.drawn << " of " << c.whole;
-    EXPECT_EQ(rack::HeldSize({579, 289}, {5792, 2896}), (PictureSize{640, 320}));
+        EXPECT_EQ(pictures::HeldSide(c.drawn, c.whole), c.held) << c.drawn << " of " << c.whole;
+    EXPECT_EQ(pictures::HeldSize({579, 289}, {5792, 2896}), (PictureSize{640, 320}));
 }
 
 struct FitCase {
@@ -72,7 +71,7 @@ TEST(HeldPictureSize, APictureTooLargeForItsShareShrinksByOneFactorDownToItsStep
         {{8, 8}, 3, {1, 1}},                                  // never below a pixel
     };
     for (const FitCase& c : cases) {
-        const PictureSize fitted = rack::FitWithin(c.held, c.bytes);
+        const PictureSize fitted = pictures::FitWithin(c.held, c.bytes);
         EXPECT_EQ(fitted, c.fitted) << c.held.width << " x " << c.held.height << " in " << c.bytes;
     }
 }
@@ -85,80 +84,18 @@ TEST(HeldPictureSize, FittedSidesLieOnSteps)
     for (int i = 0; i < 2000; ++i) {
         const PictureSize held{int(random() % 8192) + 1, int(random() % 8192) + 1};
         const std::uint64_t bytes = random() % (std::uint64_t(300) << 20);
-        const PictureSize fitted = rack::FitWithin(held, bytes);
-        ASSERT_TRUE(rack::HeldBytes(fitted) <= bytes || fitted == (PictureSize{1, 1})) << i;
+        const PictureSize fitted = pictures::FitWithin(held, bytes);
+        ASSERT_TRUE(pictures::HeldBytes(fitted) <= bytes || fitted == (PictureSize{1, 1})) << i;
         ASSERT_LE(fitted.width, held.width);
         ASSERT_LE(fitted.height, held.height);
         if (fitted != held) {
             for (int side : {fitted.width, fitted.height}) {
                 if (side >= 8) {
-                    ASSERT_EQ(rack::HeldSide(side, 8192), side) << i;
+                    ASSERT_EQ(pictures::HeldSide(side, 8192), side) << i;
                 }
             }
         }
     }
-}
-
-struct ShareCase {
-    std::vector<std::uint64_t> asks;
-    std::uint64_t room;
-    std::uint64_t share;
-};
-
-TEST(PictureShares, TheSmallestAreHeldWholeAndTheLargestShareWhatIsLeft)
-{
-    const ShareCase cases[] = {
-        {{10, 20, 100}, 90, 60},   // 10 and 20 whole, 60 left for the largest
-        {{10, 20, 100}, 130, rack::kNoShareLimit},
-        {{100, 100, 100}, 100, 33},
-        {{100, 20, 100}, 100, 40},
-        {{}, 100, rack::kNoShareLimit},
-        {{5}, 0, 0},
-    };
-    for (const ShareCase& c : cases)
-        EXPECT_EQ(rack::FairShare(c.asks, c.room), c.share) << c.room;
-}
-
-// Every share keeps the sum of what is held within the room and is the largest that does.
-TEST(PictureShares, TheShareIsTheLargestThatKeepsTheRoom)
-{
-    std::mt19937 random(11);
-    for (int round = 0; round < 500; ++round) {
-        std::vector<std::uint64_t> asks(random() % 40);
-        for (std::uint64_t& ask : asks)
-            ask = random() % 3 == 0 ? random() % 1000 : random() % 100000;
-        const std::uint64_t room = random() % 500000;
-        const std::uint64_t share = rack::FairShare(asks, room);
-        const auto held = [&asks](std::uint64_t limit) {
-            std::uint64_t sum = 0;
-            for (std::uint64_t ask : asks)
-                sum += std::min(ask, limit);
-            return sum;
-        };
-        ASSERT_LE(held(share), room) << round;
-        if (share != rack::kNoShareLimit) {
-            ASSERT_GT(held(share + 1), room) << round;
-        }
-    }
-}
-
-TEST(PictureShares, MembersJoiningAskingAndLeavingMoveTheShare)
-{
-    rack::PictureShares shares(1000);
-    const auto first = shares.Join();
-    const auto second = shares.Join();
-    EXPECT_EQ(shares.Share(), rack::kNoShareLimit);
-    shares.Ask(first, 900);
-    shares.Ask(second, 900);
-    EXPECT_EQ(shares.Share(), 500u);
-    shares.Ask(first, 100);
-    EXPECT_EQ(shares.Share(), rack::kNoShareLimit) << "900 fits beside 100";
-    shares.Ask(first, 300);
-    EXPECT_EQ(shares.Share(), 700u);
-    shares.Leave(first);
-    EXPECT_EQ(shares.Share(), rack::kNoShareLimit);
-    shares.Ask(first, 5000); // gone: asks nothing
-    EXPECT_EQ(shares.Share(), rack::kNoShareLimit);
 }
 
 std::string Png(int width, int height, int depth, int interlace)
@@ -272,7 +209,7 @@ struct CostCase {
 // made 4 bytes a pixel; the picture made takes 4 bytes a pixel.
 TEST(PictureCoding, WhatADecodeTakesByWhatItsDecoderMakes)
 {
-    constexpr std::uint64_t kMost = rack::kMaxPictureDecodeBytes;
+    constexpr std::uint64_t kMost = pictures::kMaxPictureDecodeBytes;
     // Untold: 128 MiB; strips of 8192 (524,288), the scaler to 8192 (294,912), and a picture of
     // the most one may hold (64 MiB).
     constexpr std::uint64_t kUntold = kMost + 524288 + 294912 + 67108864;
@@ -357,10 +294,10 @@ TEST(PictureCoding, WhatADecodeTakesByWhatItsDecoderMakes)
         {"icon of nothing", Icon(""), {}, PictureCoding::Kind::Untold, {}, kMost, kUntold},
     };
     for (const CostCase& c : cases) {
-        const PictureCoding coding = rack::CodingOf(c.bytes);
+        const PictureCoding coding = pictures::CodingOf(c.bytes);
         EXPECT_EQ(coding.kind, c.kind) << c.what;
         EXPECT_EQ(coding.size, c.size) << c.what;
-        const rack::DecodeCost cost = rack::CostToDecode(coding, c.held, kMost);
+        const pictures::DecodeCost cost = pictures::CostToDecode(coding, c.held, kMost);
         EXPECT_EQ(cost.picture, c.picture) << c.what;
         EXPECT_EQ(cost.total, c.total) << c.what;
     }
@@ -378,10 +315,10 @@ TEST(PictureCoding, AnyBytesHaveACoding)
         for (char& byte : bytes)
             if (random() % 8 == 0)
                 byte = static_cast<char>(random());
-        const PictureCoding coding = rack::CodingOf(bytes);
+        const PictureCoding coding = pictures::CodingOf(bytes);
         ASSERT_EQ(coding.IsTold(), !coding.size.IsEmpty()) << i;
-        const rack::DecodeCost small = rack::CostToDecode(coding, {1, 1}, rack::kMaxPictureDecodeBytes);
-        const rack::DecodeCost large = rack::CostToDecode(coding, {8, 8}, rack::kMaxPictureDecodeBytes);
+        const pictures::DecodeCost small = pictures::CostToDecode(coding, {1, 1}, pictures::kMaxPictureDecodeBytes);
+        const pictures::DecodeCost large = pictures::CostToDecode(coding, {8, 8}, pictures::kMaxPictureDecodeBytes);
         ASSERT_LE(small.picture, small.total);
         ASSERT_LE(small.total, large.total) << i;
     }
@@ -390,7 +327,7 @@ TEST(PictureCoding, AnyBytesHaveACoding)
 // Decodes that fit side by side enter at once; one that does not waits until room comes back.
 TEST(DecodeGate, ADecodeWaitsForItsRoomAndEntersWhenItComesBack)
 {
-    rack::DecodeGate gate(100);
+    pictures::DecodeGate gate(100);
     auto first = gate.Enter(60, nullptr);
     ASSERT_TRUE(first);
     auto second = gate.Enter(40, nullptr);
@@ -415,7 +352,7 @@ TEST(DecodeGate, ADecodeWaitsForItsRoomAndEntersWhenItComesBack)
 
 TEST(DecodeGate, ADecodeLargerThanTheGateEntersAlone)
 {
-    rack::DecodeGate gate(100);
+    pictures::DecodeGate gate(100);
     auto alone = gate.Enter(500, nullptr);
     ASSERT_TRUE(alone);
     std::thread small([&gate] { EXPECT_TRUE(gate.Enter(1, nullptr)); });
@@ -429,7 +366,7 @@ TEST(DecodeGate, ADecodeLargerThanTheGateEntersAlone)
 // waiting before it.
 TEST(DecodeGate, DecodesEnterInTheOrderTheyCame)
 {
-    rack::DecodeGate gate(100);
+    pictures::DecodeGate gate(100);
     auto inside = gate.Enter(60, nullptr);
     std::thread large([&gate] { EXPECT_TRUE(gate.Enter(80, nullptr)); });
     while (gate.Waiting() != 1)
@@ -448,7 +385,7 @@ TEST(DecodeGate, DecodesEnterInTheOrderTheyCame)
 // the gate closes; the decodes behind it go on.
 TEST(DecodeGate, AWaitEndsWhenTheDecodeIsNoLongerWantedOrTheGateCloses)
 {
-    rack::DecodeGate gate(100);
+    pictures::DecodeGate gate(100);
     auto inside = gate.Enter(100, nullptr);
     std::atomic<bool> unwanted = false;
     std::atomic<int> given = 0;
@@ -473,7 +410,7 @@ TEST(DecodeGate, AWaitEndsWhenTheDecodeIsNoLongerWantedOrTheGateCloses)
 TEST(DecodeGate, TheDecodesInsideStayWithinTheBound)
 {
     constexpr std::uint64_t kBound = 1000;
-    rack::DecodeGate gate(kBound);
+    pictures::DecodeGate gate(kBound);
     std::atomic<std::uint64_t> used = 0;
     std::atomic<int> inside = 0;
     std::atomic<bool> broken = false;

@@ -1,6 +1,6 @@
-#include "rack/AreaScaler.h"
+#include "pictures/AreaScaler.h"
 
-namespace rack {
+namespace pictures {
 
 namespace {
 
@@ -87,4 +87,4 @@ void AreaScaler::writeTargetRow()
     rowsSummed_ = 0;
 }
 
-} // namespace rack
+} // namespace pictures

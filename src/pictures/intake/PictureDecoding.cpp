@@ -1,9 +1,9 @@
-#include "widgets/PictureDecoding.h"
+#include "pictures/intake/PictureDecoding.h"
 
-#include "rack/AreaScaler.h"
-#include "rack/LayoutBudget.h"
-#include "rack/PictureCoding.h"
-#include "rack/PngReading.h"
+#include "pictures/AreaScaler.h"
+#include "pictures/PictureBounds.h"
+#include "pictures/PictureCoding.h"
+#include "pictures/PngReading.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -11,24 +11,24 @@
 #include <algorithm>
 #include <optional>
 
-namespace widgets {
+namespace pictures {
 
 namespace {
 
 using Refusal = PictureIntake::Refusal;
 
-bool SideTooLong(QSize size) { return size.width() > rack::kMaxPictureSide || size.height() > rack::kMaxPictureSide; }
+bool SideTooLong(QSize size) { return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide; }
 
-rack::PictureSize ToPictureSize(QSize size)
+PictureSize ToPictureSize(QSize size)
 {
-    return size.isValid() ? rack::PictureSize{size.width(), size.height()} : rack::PictureSize{};
+    return size.isValid() ? PictureSize{size.width(), size.height()} : PictureSize{};
 }
 
-QSize ToQSize(rack::PictureSize size) { return size.IsEmpty() ? QSize() : QSize(size.width, size.height); }
+QSize ToQSize(PictureSize size) { return size.IsEmpty() ? QSize() : QSize(size.width, size.height); }
 
-rack::PictureCoding CodingOf(const QByteArray& bytes)
+PictureCoding CodingOf(const QByteArray& bytes)
 {
-    return rack::CodingOf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return pictures::CodingOf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // The bytes of a picture for its decoder, failing every read once the decode is no longer wanted:
@@ -53,21 +53,21 @@ private:
 
 // Whether the decode goes on: not when what it takes at any size passes the bound. Otherwise it
 // waits for its room beside the decodes under way, which pass holds while it decodes.
-bool Admit(const rack::PictureCoding& coding, QSize held, const Decoding& decoding, PictureIntake& intake,
-           std::optional<rack::DecodeGate::Pass>& pass)
+bool Admit(const PictureCoding& coding, QSize held, const Decoding& decoding, PictureIntake& intake,
+           std::optional<DecodeGate::Pass>& pass)
 {
-    const rack::DecodeCost cost = rack::CostToDecode(coding, ToPictureSize(held), MostAWholeDecodeMakes());
+    const DecodeCost cost = CostToDecode(coding, ToPictureSize(held), MostAWholeDecodeMakes());
     intake.decodeBytes = cost.picture;
-    if (cost.picture > rack::kMaxPictureDecodeBytes) {
+    if (cost.picture > kMaxPictureDecodeBytes) {
         intake.refusal = Refusal::DecodeTooLarge;
         return false;
     }
-    if (coding.scans > rack::MostScansNeeded(coding)) {
+    if (coding.scans > MostScansNeeded(coding)) {
         intake.refusal = Refusal::TooManyScans;
-        intake.scans = {coding.scans, rack::MostScansNeeded(coding)};
+        intake.scans = {coding.scans, MostScansNeeded(coding)};
         return false;
     }
-    if (coding.blockVisits > rack::kMaxJpegBlockVisits) {
+    if (coding.blockVisits > kMaxJpegBlockVisits) {
         intake.refusal = Refusal::DecodeTooLong;
         intake.scans.count = coding.scans;
         intake.blockVisits = coding.blockVisits;
@@ -75,7 +75,7 @@ bool Admit(const rack::PictureCoding& coding, QSize held, const Decoding& decodi
     }
     if (!decoding.gate)
         return true;
-    std::optional<rack::DecodeGate::Pass> entered = decoding.gate->Enter(cost.total, decoding.stopped);
+    std::optional<DecodeGate::Pass> entered = decoding.gate->Enter(cost.total, decoding.stopped);
     if (!entered) {
         intake.refusal = Refusal::Stopped;
         return false;
@@ -90,7 +90,7 @@ void RefuseUnread(const Decoding& decoding, PictureIntake& intake)
 }
 
 // A PNG straight into the size it is held at.
-QImage ReadPngHeld(const QByteArray& bytes, const rack::PictureCoding& coding, QSize held, const Decoding& decoding,
+QImage ReadPngHeld(const QByteArray& bytes, const PictureCoding& coding, QSize held, const Decoding& decoding,
                    PictureIntake& intake)
 {
     QImage image(held, QImage::Format_ARGB32_Premultiplied);
@@ -98,21 +98,21 @@ QImage ReadPngHeld(const QByteArray& bytes, const rack::PictureCoding& coding, Q
         intake.refusal = Refusal::NotAPicture;
         return {};
     }
-    const rack::PixelRows rows{reinterpret_cast<std::uint32_t*>(image.bits()),
+    const PixelRows rows{reinterpret_cast<std::uint32_t*>(image.bits()),
                                static_cast<std::size_t>(image.bytesPerLine()) / sizeof(std::uint32_t),
                                ToPictureSize(held)};
     const std::function<bool()> stopped = [&decoding] { return decoding.IsStopped(); };
     const std::string_view encoded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const rack::PngRead read = rack::ReadPng(encoded, coding, rows, stopped);
+    const PngRead read = ReadPng(encoded, coding, rows, stopped);
     switch (read.outcome) {
-    case rack::PngRead::Outcome::Read:
+    case PngRead::Outcome::Read:
         if (read.opaque)
             image.reinterpretAsFormat(QImage::Format_RGB32);
         return image;
-    case rack::PngRead::Outcome::Stopped:
+    case PngRead::Outcome::Stopped:
         intake.refusal = Refusal::Stopped;
         return {};
-    case rack::PngRead::Outcome::Damaged:
+    case PngRead::Outcome::Damaged:
         break;
     }
     intake.refusal = Refusal::NotAPicture;
@@ -165,7 +165,7 @@ QImage ReadWholeHeld(const QByteArray& bytes, const QByteArray& format, const He
 
 // The rows of a strip as the scaler takes them: premultiplied 4 bytes a pixel, the image's own
 // where it is so.
-void AddStrip(const QImage& image, int top, int rows, rack::AreaScaler& scaler)
+void AddStrip(const QImage& image, int top, int rows, AreaScaler& scaler)
 {
     const bool premultiplied =
         image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
@@ -182,20 +182,20 @@ void AddStrip(const QImage& image, int top, int rows, rack::AreaScaler& scaler)
 }
 
 // The decoder of the coding, at the size held.
-QImage ReadHeld(const QByteArray& bytes, const rack::PictureCoding& coding, QSize held, const HeldFor& heldFor,
+QImage ReadHeld(const QByteArray& bytes, const PictureCoding& coding, QSize held, const HeldFor& heldFor,
                 const Decoding& decoding, PictureIntake& intake)
 {
     switch (coding.kind) {
-    case rack::PictureCoding::Kind::PngRows:
-    case rack::PictureCoding::Kind::PngInterlaced:
+    case PictureCoding::Kind::PngRows:
+    case PictureCoding::Kind::PngInterlaced:
         return ReadPngHeld(bytes, coding, held, decoding, intake);
-    case rack::PictureCoding::Kind::JpegSequential:
-    case rack::PictureCoding::Kind::JpegProgressive:
+    case PictureCoding::Kind::JpegSequential:
+    case PictureCoding::Kind::JpegProgressive:
         return ReadJpegHeld(bytes, held, decoding, intake);
-    case rack::PictureCoding::Kind::Gif:
+    case PictureCoding::Kind::Gif:
         return ReadWholeHeld(bytes, "gif", heldFor, decoding, intake);
-    case rack::PictureCoding::Kind::Whole:
-    case rack::PictureCoding::Kind::Untold:
+    case PictureCoding::Kind::Whole:
+    case PictureCoding::Kind::Untold:
         break;
     }
     return ReadWholeHeld(bytes, {}, heldFor, decoding, intake);
@@ -214,17 +214,17 @@ QImage ScaledToHeld(const QImage& image, QSize held)
 {
     if (!held.isValid() || held == image.size())
         return HeldForm(image);
-    const rack::PictureSize whole = ToPictureSize(image.size());
-    const rack::PictureSize target = ToPictureSize(held);
-    if (!rack::AreaScaler::Fits(whole, target))
+    const PictureSize whole = ToPictureSize(image.size());
+    const PictureSize target = ToPictureSize(held);
+    if (!AreaScaler::Fits(whole, target))
         return HeldForm(image.scaled(held, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QImage scaled(held, QImage::Format_ARGB32_Premultiplied);
     if (scaled.isNull())
         return {};
-    rack::AreaScaler scaler(whole, {reinterpret_cast<std::uint32_t*>(scaled.bits()),
+    AreaScaler scaler(whole, {reinterpret_cast<std::uint32_t*>(scaled.bits()),
                                     static_cast<std::size_t>(scaled.bytesPerLine()) / sizeof(std::uint32_t), target});
-    for (int top = 0; top < image.height(); top += rack::kScaledStripRows)
-        AddStrip(image, top, std::min(rack::kScaledStripRows, image.height() - top), scaler);
+    for (int top = 0; top < image.height(); top += kScaledStripRows)
+        AddStrip(image, top, std::min(kScaledStripRows, image.height() - top), scaler);
     if (scaler.IsOpaque())
         scaled.reinterpretAsFormat(QImage::Format_RGB32);
     return scaled;
@@ -235,12 +235,12 @@ QSize MadeSizeOf(const QByteArray& bytes) { return ToQSize(CodingOf(bytes).size)
 std::uint64_t MostAWholeDecodeMakes()
 {
     const auto limit = static_cast<std::uint64_t>(std::max(0, QImageReader::allocationLimit())) << 20;
-    return limit == 0 ? rack::kMaxPictureDecodeBytes : std::min(limit, rack::kMaxPictureDecodeBytes);
+    return limit == 0 ? kMaxPictureDecodeBytes : std::min(limit, kMaxPictureDecodeBytes);
 }
 
 void BoundWholeDecodes()
 {
-    constexpr int kMostMib = static_cast<int>(rack::kMaxPictureDecodeBytes >> 20);
+    constexpr int kMostMib = static_cast<int>(kMaxPictureDecodeBytes >> 20);
     const int limit = QImageReader::allocationLimit();
     if (limit <= 0 || limit > kMostMib)
         QImageReader::setAllocationLimit(kMostMib);
@@ -248,9 +248,9 @@ void BoundWholeDecodes()
 
 QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding, PictureIntake& intake)
 {
-    const rack::PictureCoding coding = CodingOf(bytes);
+    const PictureCoding coding = CodingOf(bytes);
     intake.size = ToQSize(coding.size);
-    if (!coding.IsTold() && rack::IsJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+    if (!coding.IsTold() && IsJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         intake.refusal = Refusal::NotAPicture;
         return {};
     }
@@ -259,10 +259,10 @@ QImage DecodeHeld(const QByteArray& bytes, const HeldFor& heldFor, const Decodin
         return {};
     }
     const QSize held = coding.IsTold() ? heldFor(intake.size) : QSize();
-    std::optional<rack::DecodeGate::Pass> pass;
+    std::optional<DecodeGate::Pass> pass;
     if (!Admit(coding, held, decoding, intake, pass))
         return {};
     return ReadHeld(bytes, coding, held, heldFor, decoding, intake);
 }
 
-} // namespace widgets
+} // namespace pictures

@@ -1,9 +1,9 @@
-#include "rack/DecodeGate.h"
+#include "pictures/DecodeGate.h"
 
 #include <algorithm>
 #include <atomic>
 
-namespace rack {
+namespace pictures {
 
 struct DecodeGate::State {
     explicit State(std::uint64_t bound) : bound(bound) {}
@@ -90,4 +90,4 @@ int DecodeGate::Waiting() const
     return static_cast<int>(state_->waiting.size());
 }
 
-} // namespace rack
+} // namespace pictures

@@ -7,7 +7,7 @@
 // dropped and its decode stops at its next read; so does the reader's end, which waits for no
 // more than that stop. Made, used and destroyed on the GUI thread.
 
-#include "widgets/PictureIntake.h"
+#include "pictures/intake/PictureIntake.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-namespace widgets {
+namespace pictures {
 
 class PictureFileReader : public QObject {
 public:
@@ -42,7 +42,7 @@ private:
 };
 
 // The size a picture is read at to be taken pixel for pixel: its own, within what one held picture
-// may take (rack::kMaxOneHeldPictureBytes; a larger one is scaled down to it).
+// may take (kMaxOneHeldPictureBytes; a larger one is scaled down to it).
 QSize WholeWithinOneHeldPicture(QSize whole);
 
-} // namespace widgets
+} // namespace pictures

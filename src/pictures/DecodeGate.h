@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 
-namespace rack {
+namespace pictures {
 
 class DecodeGate {
     struct State;
@@ -56,4 +56,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace rack
+} // namespace pictures

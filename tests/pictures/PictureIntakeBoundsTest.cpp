@@ -6,10 +6,10 @@
 // before any is decoded, stray bytes between its segments or not; a picture taken is decoded
 // within about a second of CPU.
 
+#include "pictures/DecodeGate.h"
+#include "pictures/intake/PictureIntake.h"
 #include "support/TestJpeg.h"
 #include "support/TestPng.h"
-#include "designer/PictureIntake.h"
-#include "rack/DecodeGate.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -35,7 +35,7 @@
 
 namespace intake_bounds_test {
 
-using designer::Decoding;
+using pictures::Decoding;
 
 constexpr std::array<test_png::Colour, 4> kQuadrants = {test_png::Colour{0xC8C8, 0x1E1E, 0x1E1E},
                                                         test_png::Colour{0x1E1E, 0xA0A0, 0x3C3C},
@@ -155,16 +155,16 @@ TEST_P(PictureIntakeBounds, APictureIsTakenOrRefusedWithItsCauseAndBound)
     const IntakeCase& c = GetParam();
     const QByteArray bytes = c.bytes();
     const double start = ThreadCpuSeconds();
-    const designer::PictureIntake intake = designer::TakePictureBytes(bytes, HeldFor, Decoding{});
+    const pictures::PictureIntake intake = pictures::TakePictureBytes(bytes, HeldFor, Decoding{});
     EXPECT_LT(ThreadCpuSeconds() - start, kMostCpuSeconds);
     if (c.refused.empty()) {
-        ASSERT_TRUE(intake.IsTaken()) << designer::RefusalText(intake, Untranslated).toStdString();
+        ASSERT_TRUE(intake.IsTaken()) << pictures::RefusalText(intake, Untranslated).toStdString();
         EXPECT_EQ(intake.size, c.taken);
         EXPECT_EQ(intake.image.size(), HeldFor(c.taken));
         return;
     }
     EXPECT_FALSE(intake.IsTaken());
-    EXPECT_EQ(designer::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.refused);
+    EXPECT_EQ(pictures::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.refused);
 }
 
 // libjpeg's progression of a grey picture has 6 scans; each of 64 coefficients in 14 bits is at
@@ -266,14 +266,14 @@ TEST_P(KeptPictureBounds, AKeptPictureIsDecodedOrRefusedWithItsCauseAndBound)
     const IntakeCase& c = GetParam();
     const QByteArray bytes = c.bytes();
     const double start = ThreadCpuSeconds();
-    const designer::PictureIntake intake = designer::ReadKeptPicture(bytes, HeldFor, Decoding{});
+    const pictures::PictureIntake intake = pictures::ReadKeptPicture(bytes, HeldFor, Decoding{});
     EXPECT_LT(ThreadCpuSeconds() - start, kMostCpuSeconds);
     if (c.refused.empty()) {
-        ASSERT_TRUE(intake.IsTaken()) << designer::RefusalText(intake, Untranslated).toStdString();
+        ASSERT_TRUE(intake.IsTaken()) << pictures::RefusalText(intake, Untranslated).toStdString();
         EXPECT_EQ(intake.image.size(), HeldFor(c.taken));
         return;
     }
-    EXPECT_EQ(designer::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.refused);
+    EXPECT_EQ(pictures::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(JpegWork, KeptPictureBounds, ::testing::ValuesIn(JpegWorkCases()),
@@ -286,15 +286,15 @@ TEST(PictureIntakeGate, APictureRefusedForItsHeadNeverWaitsAtTheGate)
 {
     constexpr std::uint64_t kRoom = std::uint64_t(64) << 20;
     Decoding decoding;
-    decoding.gate = std::make_shared<rack::DecodeGate>(kRoom);
-    std::optional<rack::DecodeGate::Pass> full = decoding.gate->Enter(kRoom, {});
+    decoding.gate = std::make_shared<pictures::DecodeGate>(kRoom);
+    std::optional<pictures::DecodeGate::Pass> full = decoding.gate->Enter(kRoom, {});
     ASSERT_TRUE(full);
     const QByteArray bytes = Bytes(test_jpeg::WithLastScanRepeated(test_jpeg::WriteGrey(64, 48, 90), 20000));
-    auto taken = std::async(std::launch::async, [&] { return designer::TakePictureBytes(bytes, HeldFor, decoding); });
+    auto taken = std::async(std::launch::async, [&] { return pictures::TakePictureBytes(bytes, HeldFor, decoding); });
     const bool told = taken.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     full.reset();
     ASSERT_TRUE(told) << "it waited at the full gate";
-    EXPECT_EQ(taken.get().refusal, designer::PictureIntake::Refusal::TooManyScans);
+    EXPECT_EQ(taken.get().refusal, pictures::PictureIntake::Refusal::TooManyScans);
     EXPECT_EQ(decoding.gate->Waiting(), 0);
 }
 

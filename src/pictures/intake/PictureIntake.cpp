@@ -1,16 +1,17 @@
-#include "widgets/PictureIntake.h"
+#include "pictures/intake/PictureIntake.h"
 
-#include "widgets/PictureDecoding.h"
+#include "pictures/MegabytesText.h"
+#include "pictures/PictureBounds.h"
+#include "pictures/PictureCoding.h"
+#include "pictures/intake/PictureDecoding.h"
 #include "platform/RegularFile.h"
-#include "rack/LayoutBudget.h"
-#include "rack/PictureCoding.h"
 
 #include <QFileInfo>
 #include <QIODevice>
 
 #include <limits>
 
-namespace widgets {
+namespace pictures {
 
 namespace {
 
@@ -46,9 +47,9 @@ private:
     bool passed_ = false;
 };
 
-QString Megabytes(std::uint64_t bytes, rack::Rounding rounding = rack::Rounding::Up)
+QString Megabytes(std::uint64_t bytes, Rounding rounding = Rounding::Up)
 {
-    return QString::fromStdString(rack::MegabytesText(bytes, rounding));
+    return QString::fromStdString(MegabytesText(bytes, rounding));
 }
 
 // A count in millions with one decimal, rounded up: past a bound it never reads as the bound.
@@ -66,14 +67,14 @@ QString DecodeTooLargeText(const QString& subject, const PictureIntake& intake,
         .arg(subject)
         .arg(intake.size.width())
         .arg(intake.size.height())
-        .arg(Megabytes(intake.decodeBytes), Megabytes(rack::kMaxPictureDecodeBytes));
+        .arg(Megabytes(intake.decodeBytes), Megabytes(kMaxPictureDecodeBytes));
 }
 
 // Why the picture of subject was refused, and the bound it passed where there is one.
 QString RefusalOf(const QString& subject, const PictureIntake& intake,
                   const std::function<QString(std::string_view)>& tr)
 {
-    const QString mostKept = Megabytes(rack::kMaxImageBytes);
+    const QString mostKept = Megabytes(kMaxImageBytes);
     switch (intake.refusal) {
     case Refusal::None:
     case Refusal::Stopped:
@@ -104,7 +105,7 @@ QString RefusalOf(const QString& subject, const PictureIntake& intake,
                   "million blocks to decode.")
             .arg(subject)
             .arg(intake.scans.count)
-            .arg(MillionsText(intake.blockVisits), MillionsText(rack::kMaxJpegBlockVisits));
+            .arg(MillionsText(intake.blockVisits), MillionsText(kMaxJpegBlockVisits));
     case Refusal::BytesTooLarge:
         return tr("%1 takes %2 MB: a picture may take at most %3 MB in the rack layout.")
             .arg(subject, Megabytes(intake.fileBytes), mostKept);
@@ -115,7 +116,7 @@ QString RefusalOf(const QString& subject, const PictureIntake& intake,
     case Refusal::NoRoom:
         return tr("%1 takes %2 MB in the rack layout: its pictures may take %3 MB together and %4 MB are left.")
             .arg(subject, Megabytes(static_cast<std::uint64_t>(intake.kept.size())),
-                 Megabytes(rack::kMaxLayoutPictureBytes), Megabytes(intake.room, rack::Rounding::Down));
+                 Megabytes(intake.room.whole), Megabytes(intake.room.left, Rounding::Down));
     }
     return {};
 }
@@ -146,7 +147,7 @@ PictureIntake TakePictureFile(const QString& path, const HeldFor& heldFor, const
     intake.fileName = file.fileName().isEmpty() ? path : file.fileName();
     std::string read;
     const platform::FileRead result =
-        platform::ReadRegularFile(path.toStdString(), read, rack::kMaxImageBytes, &intake.fileBytes);
+        platform::ReadRegularFile(path.toStdString(), read, kMaxImageBytes, &intake.fileBytes);
     if (result == platform::FileRead::TooLarge) {
         intake.refusal = Refusal::FileTooLarge;
         return intake;
@@ -166,7 +167,7 @@ PictureIntake TakePictureFile(const QString& path, const HeldFor& heldFor, const
 PictureIntake TakePictureBytes(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding)
 {
     PictureIntake intake;
-    if (static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes) {
+    if (static_cast<std::uint64_t>(bytes.size()) > kMaxImageBytes) {
         intake.refusal = Refusal::BytesTooLarge;
         intake.fileBytes = static_cast<std::uint64_t>(bytes.size());
         return intake;
@@ -190,7 +191,7 @@ PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor)
         return intake;
     }
     // The encoding stops once it passes what one bitmap may take.
-    const std::optional<QByteArray> kept = KeptForm(image, rack::kMaxImageBytes);
+    const std::optional<QByteArray> kept = KeptForm(image, kMaxImageBytes);
     if (!kept) {
         intake.refusal = Refusal::KeptTooLarge;
         return intake;
@@ -207,17 +208,17 @@ PictureIntake TakePicture(const QImage& image, const HeldFor& heldFor)
 PictureIntake ReadKeptPicture(const QByteArray& bytes, const HeldFor& heldFor, const Decoding& decoding)
 {
     PictureIntake intake;
-    if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > rack::kMaxImageBytes)
+    if (bytes.isEmpty() || static_cast<std::uint64_t>(bytes.size()) > kMaxImageBytes)
         intake.refusal = Refusal::NotAPicture;
     else
         intake.image = DecodeHeld(bytes, heldFor, decoding, intake);
     return intake;
 }
 
-void FitInRoom(PictureIntake& intake, std::uint64_t room)
+void FitInRoom(PictureIntake& intake, PictureIntake::Room room)
 {
     intake.room = room;
-    if (intake.IsTaken() && static_cast<std::uint64_t>(intake.kept.size()) > room) {
+    if (intake.IsTaken() && static_cast<std::uint64_t>(intake.kept.size()) > room.left) {
         intake.refusal = Refusal::NoRoom;
         intake.image = QImage();
     }
@@ -234,4 +235,4 @@ QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
     return RefusalOf(tr("The picture of bitmap '%1'").arg(QString::fromStdString(bitmapName)), intake, tr);
 }
 
-} // namespace widgets
+} // namespace pictures

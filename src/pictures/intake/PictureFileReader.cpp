@@ -1,10 +1,10 @@
-#include "widgets/PictureFileReader.h"
+#include "pictures/intake/PictureFileReader.h"
 
-#include "rack/HeldPictureSize.h"
-#include "rack/LayoutBudget.h"
-#include "widgets/PictureDecoding.h"
+#include "pictures/HeldPictureSize.h"
+#include "pictures/PictureBounds.h"
+#include "pictures/intake/PictureDecoding.h"
 
-namespace widgets {
+namespace pictures {
 
 PictureFileReader::PictureFileReader()
 {
@@ -52,9 +52,9 @@ void PictureFileReader::Finish(const Stop& stop, const Done& done, PictureIntake
 
 QSize WholeWithinOneHeldPicture(QSize whole)
 {
-    const rack::PictureSize fitted =
-        rack::FitWithin({whole.width(), whole.height()}, rack::kMaxOneHeldPictureBytes);
+    const PictureSize fitted =
+        FitWithin({whole.width(), whole.height()}, kMaxOneHeldPictureBytes);
     return {fitted.width, fitted.height};
 }
 
-} // namespace widgets
+} // namespace pictures

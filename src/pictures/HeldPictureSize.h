@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace rack {
+namespace pictures {
 
 struct PictureSize {
     int width = 0;
@@ -31,4 +31,4 @@ PictureSize HeldSize(PictureSize drawn, PictureSize whole);
 // down to their steps (at least 1 x 1).
 PictureSize FitWithin(PictureSize held, std::uint64_t bytes);
 
-} // namespace rack
+} // namespace pictures
