@@ -5,9 +5,10 @@
 // stopped, never written outside the target, and libpng never holds more than its coding says.
 // A JPEG's head agrees with its decoder (libjpeg, which Qt's reader runs) on every segment: a
 // frame the decoder reads (of the 1 to 4 components the program takes) is the frame the head
-// tells, and the scans the decoder walks through (of a picture decoded quickly) are the scans the
-// head counted, visiting no more blocks than it costed: all of them where the decoder reached the
-// end of the image.
+// tells, Huffman or arithmetic coded as the head tells, and the scans the decoder walks through
+// (of a picture decoded quickly) are the scans the head counted, visiting no more blocks and
+// working through no more coefficients of their bands than it costed: all of them where the
+// decoder reached the end of the image.
 #include "pictures/AreaScaler.h"
 #include "pictures/PictureBounds.h"
 #include "pictures/PictureCoding.h"
@@ -87,8 +88,10 @@ struct DecoderWalk {
     int components = 0;
     std::array<PictureCoding::Sampling, 4> sampling{};
     bool progressive = false;
+    bool arithmetic = false;
     int scans = 0;
     std::uint64_t blockVisits = 0;
+    std::uint64_t coefficients = 0;
     bool reachedEnd = false;
 };
 
@@ -105,6 +108,20 @@ std::uint64_t ScanBlocks(const jpeg_decompress_struct& info)
     return std::uint64_t(info.MCUs_per_row) * info.MCU_rows_in_scan * static_cast<std::uint64_t>(info.blocks_in_MCU);
 }
 
+// The coefficients of the scan's band, as the decoder takes its scan's parameters: a sequential
+// scan decodes all 64.
+std::uint64_t ScanBand(const jpeg_decompress_struct& info)
+{
+    return info.progressive_mode ? static_cast<std::uint64_t>(info.Se - info.Ss + 1) : DCTSIZE2;
+}
+
+void TakeScan(const jpeg_decompress_struct& info, DecoderWalk& walk)
+{
+    ++walk.scans;
+    walk.blockVisits += ScanBlocks(info);
+    walk.coefficients += ScanBlocks(info) * ScanBand(info);
+}
+
 void TakeFrame(const jpeg_decompress_struct& info, DecoderWalk& walk)
 {
     walk.framed = true;
@@ -113,6 +130,7 @@ void TakeFrame(const jpeg_decompress_struct& info, DecoderWalk& walk)
     for (int c = 0; c < std::min(info.num_components, 4); ++c)
         walk.sampling[static_cast<std::size_t>(c)] = {info.comp_info[c].h_samp_factor, info.comp_info[c].v_samp_factor};
     walk.progressive = info.progressive_mode != 0;
+    walk.arithmetic = info.arith_code != 0;
 }
 
 // Its scans only where decodeScans answers true for its frame; in buffered mode, so that each
@@ -133,14 +151,11 @@ void WalkWithDecoder(const std::uint8_t* data, std::size_t size,
         if (decodeScans(walk)) {
             info.buffered_image = TRUE;
             jpeg_start_decompress(&info);
-            walk.scans = 1;
-            walk.blockVisits = ScanBlocks(info);
+            TakeScan(info, walk);
             for (int step = jpeg_consume_input(&info); step != JPEG_REACHED_EOI && step != JPEG_SUSPENDED;
                  step = jpeg_consume_input(&info)) {
-                if (step == JPEG_REACHED_SOS) {
-                    ++walk.scans;
-                    walk.blockVisits += ScanBlocks(info);
-                }
+                if (step == JPEG_REACHED_SOS)
+                    TakeScan(info, walk);
             }
             walk.reachedEnd = true;
         }
@@ -148,25 +163,27 @@ void WalkWithDecoder(const std::uint8_t* data, std::size_t size,
     jpeg_destroy_decompress(&info);
 }
 
-void CheckJpegAgreement(const std::uint8_t* data, std::size_t size, const PictureCoding& coding)
+bool DecodedQuickly(const PictureCoding& coding, const DecoderWalk& frame)
 {
     constexpr std::uint64_t kMostBlocksDecoded = 1u << 12;
     constexpr int kMostScansDecoded = 500;
+    const std::uint64_t blocks = (std::uint64_t(frame.size.width) / 8 + 2) * (std::uint64_t(frame.size.height) / 8 + 2) *
+                                 16 * static_cast<std::uint64_t>(frame.components);
+    return frame.components <= 4 && blocks <= kMostBlocksDecoded && coding.scans <= kMostScansDecoded;
+}
+
+void CheckJpegAgreement(const std::uint8_t* data, std::size_t size, const PictureCoding& coding)
+{
+    const auto quickly = [&coding](const DecoderWalk& frame) { return DecodedQuickly(coding, frame); };
     DecoderWalk walk;
-    WalkWithDecoder(data, size,
-                    [&coding](const DecoderWalk& frame) {
-                        const std::uint64_t blocks = (std::uint64_t(frame.size.width) / 8 + 2) *
-                                                     (std::uint64_t(frame.size.height) / 8 + 2) * 16 *
-                                                     static_cast<std::uint64_t>(frame.components);
-                        return frame.components <= 4 && blocks <= kMostBlocksDecoded && coding.scans <= kMostScansDecoded;
-                    },
-                    walk);
+    WalkWithDecoder(data, size, quickly, walk);
     if (!walk.framed || walk.components > 4)
         return;
     const bool jpeg = coding.kind == PictureCoding::Kind::JpegSequential ||
                       coding.kind == PictureCoding::Kind::JpegProgressive;
     if (!jpeg || !(coding.size == walk.size) || coding.components != walk.components ||
-        walk.progressive != (coding.kind == PictureCoding::Kind::JpegProgressive))
+        walk.progressive != (coding.kind == PictureCoding::Kind::JpegProgressive) ||
+        walk.arithmetic != coding.arithmetic)
         std::abort();
     for (int c = 0; c < walk.components; ++c) {
         const auto& head = coding.sampling[static_cast<std::size_t>(c)];
@@ -174,9 +191,10 @@ void CheckJpegAgreement(const std::uint8_t* data, std::size_t size, const Pictur
         if (head.horizontal != decoder.horizontal || head.vertical != decoder.vertical)
             std::abort();
     }
-    if (walk.scans > coding.scans || walk.blockVisits > coding.blockVisits)
+    if (walk.scans > coding.scans || walk.blockVisits > coding.blockVisits || walk.coefficients > coding.coefficients)
         std::abort();
-    if (walk.reachedEnd && (walk.scans != coding.scans || walk.blockVisits != coding.blockVisits))
+    if (walk.reachedEnd && (walk.scans != coding.scans || walk.blockVisits != coding.blockVisits ||
+                            walk.coefficients != coding.coefficients))
         std::abort();
 }
 

@@ -1,6 +1,7 @@
 #include "pictures/PictureCoding.h"
 
 #include "pictures/AreaScaler.h"
+#include "pictures/JpegHead.h"
 #include "pictures/PictureBounds.h"
 
 #include <algorithm>
@@ -185,238 +186,6 @@ PictureCoding PngCoding(std::string_view bytes)
     return coding;
 }
 
-bool IsFrameMarker(unsigned marker)
-{
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-bool IsProgressive(unsigned marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
-
-// The frame header: its size, its components and their sampling (1 to 4 each way). A height of 0
-// (told later, which the decoder does not read) is no picture.
-PictureCoding JpegFrame(std::string_view frame, unsigned marker)
-{
-    PictureCoding coding;
-    if (frame.size() < 6)
-        return coding;
-    const int height = static_cast<int>(Byte(frame, 1) << 8 | Byte(frame, 2));
-    const int width = static_cast<int>(Byte(frame, 3) << 8 | Byte(frame, 4));
-    const int components = static_cast<int>(Byte(frame, 5));
-    if (width == 0 || height == 0 || components < 1 || components > 4 ||
-        frame.size() < 6 + 3 * static_cast<std::size_t>(components))
-        return coding;
-    for (int c = 0; c < components; ++c) {
-        const unsigned factors = Byte(frame, 6 + 3 * static_cast<std::size_t>(c) + 1);
-        PictureCoding::Sampling& sampling = coding.sampling[static_cast<std::size_t>(c)];
-        sampling.horizontal = static_cast<int>(factors >> 4);
-        sampling.vertical = static_cast<int>(factors & 0x0F);
-        if (sampling.horizontal < 1 || sampling.horizontal > 4 || sampling.vertical < 1 || sampling.vertical > 4)
-            return PictureCoding{};
-    }
-    coding.size = {width, height};
-    coding.components = components;
-    coding.kind = IsProgressive(marker) ? PictureCoding::Kind::JpegProgressive : PictureCoding::Kind::JpegSequential;
-    return coding;
-}
-
-constexpr unsigned kEndOfImage = 0xD9;
-constexpr unsigned kStartOfScan = 0xDA;
-
-// A restart, or a code below the frame markers: the decoder passes such a code in a scan's data
-// looking for its restart, so the bytes after it are read on as the walk reads any bytes.
-bool HasNoLength(unsigned marker) { return marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD7); }
-
-// The JPEG's segments from at, one marker after another, each with its length where it has one,
-// found as the decoder finds them: it skips every byte up to a marker (a stray byte before a
-// segment, as many real files hold, and the entropy-coded data after a scan's header alike), fill
-// bytes 0xFF, a stuffed zero 0xFF 0x00, and takes a length below 2 as 2.
-class JpegSegments {
-public:
-    JpegSegments(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) {}
-
-    // The next marker and what its length holds (empty without one); false at the end of the
-    // bytes.
-    bool Next(unsigned& marker, std::string_view& segment)
-    {
-        if (!NextMarker(marker))
-            return false;
-        segment = {};
-        if (HasNoLength(marker) || marker == 0xD8 || marker == kEndOfImage)
-            return true;
-        if (at_ + 2 > bytes_.size())
-            return CutSegment(segment);
-        const std::size_t length = std::max<std::size_t>(2, (Byte(bytes_, at_) << 8) | Byte(bytes_, at_ + 1));
-        if (at_ + length > bytes_.size())
-            return CutSegment(segment);
-        segment = bytes_.substr(at_ + 2, length - 2);
-        at_ += length;
-        return true;
-    }
-
-private:
-    // A segment cut by the end of the bytes is read by the decoder on into the end of image it
-    // makes up there (0xFF 0xD9, again and again), its length too: a scan so cut is still a scan.
-    bool CutSegment(std::string_view& segment)
-    {
-        const std::size_t left = bytes_.size() - at_;
-        cut_.assign(bytes_.substr(at_));
-        const auto padTo = [&](std::size_t count) {
-            while (cut_.size() < count)
-                cut_ += (cut_.size() - left) % 2 == 0 ? '\xFF' : '\xD9';
-        };
-        padTo(2);
-        const std::size_t length = std::max<std::size_t>(2, (Byte(cut_, 0) << 8) | Byte(cut_, 1));
-        padTo(length);
-        segment = std::string_view(cut_).substr(2, length - 2);
-        at_ = bytes_.size();
-        return true;
-    }
-
-    bool NextMarker(unsigned& marker)
-    {
-        while (at_ < bytes_.size()) {
-            const void* found = std::memchr(bytes_.data() + at_, 0xFF, bytes_.size() - at_);
-            if (!found)
-                break;
-            at_ = static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
-            while (at_ < bytes_.size() && Byte(bytes_, at_) == 0xFF)
-                ++at_;
-            if (at_ == bytes_.size())
-                break;
-            marker = Byte(bytes_, at_++);
-            if (marker != 0x00)
-                return true;
-        }
-        at_ = bytes_.size();
-        return false;
-    }
-
-    std::string_view bytes_;
-    std::size_t at_;
-    std::string cut_;
-};
-
-std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
-
-// The blocks of 8 x 8 of the picture's components: each at its sampling, alone (a scan of one
-// component visits its own blocks) and over the picture's MCUs (an interleaved scan visits its
-// components' blocks in every MCU, those past the picture's edges too).
-class JpegBlocks {
-public:
-    explicit JpegBlocks(const PictureCoding& coding) : coding_(coding)
-    {
-        for (int c = 0; c < coding.components; ++c) {
-            widest_ = std::max(widest_, Sampling(c).horizontal);
-            tallest_ = std::max(tallest_, Sampling(c).vertical);
-        }
-        mcus_ = CeilDiv(Side(coding.size.width), 8u * widest_) * CeilDiv(Side(coding.size.height), 8u * tallest_);
-    }
-
-    // Of the components in the picture's MCUs: what the coefficients are kept for.
-    std::uint64_t InMcus() const
-    {
-        std::uint64_t blocks = 0;
-        for (int c = 0; c < coding_.components; ++c)
-            blocks += InMcus(c);
-        return blocks;
-    }
-
-    // What a scan of the components given (their indexes) visits.
-    std::uint64_t Visited(const std::array<int, 4>& components, int count) const
-    {
-        if (count == 1) {
-            const PictureCoding::Sampling& sampling = Sampling(components[0]);
-            return CeilDiv(CeilDiv(Side(coding_.size.width) * sampling.horizontal, widest_), 8) *
-                   CeilDiv(CeilDiv(Side(coding_.size.height) * sampling.vertical, tallest_), 8);
-        }
-        std::uint64_t blocks = 0;
-        for (int i = 0; i < count; ++i)
-            blocks += InMcus(components[static_cast<std::size_t>(i)]);
-        return blocks;
-    }
-
-private:
-    static std::uint64_t Side(int pixels) { return static_cast<std::uint64_t>(pixels); }
-    const PictureCoding::Sampling& Sampling(int c) const { return coding_.sampling[static_cast<std::size_t>(c)]; }
-    std::uint64_t InMcus(int c) const
-    {
-        return mcus_ * static_cast<std::uint64_t>(Sampling(c).horizontal) * static_cast<std::uint64_t>(Sampling(c).vertical);
-    }
-
-    const PictureCoding& coding_;
-    int widest_ = 1;
-    int tallest_ = 1;
-    std::uint64_t mcus_ = 0;
-};
-
-// The blocks a scan visits, by its header: the number of its components, then each one's id and
-// tables. A header that does not read, names a component the frame does not hold or one twice
-// visits the blocks of every component (the most it can, whatever the decoder makes of it).
-std::uint64_t ScanVisits(std::string_view scan, const JpegBlocks& blocks, const std::array<unsigned, 4>& ids,
-                         int components)
-{
-    const int count = scan.empty() ? 0 : static_cast<int>(Byte(scan, 0));
-    if (count < 1 || count > 4 || scan.size() < 1 + 2 * static_cast<std::size_t>(count))
-        return blocks.InMcus();
-    std::array<int, 4> inScan{};
-    for (int i = 0; i < count; ++i) {
-        const unsigned id = Byte(scan, 1 + 2 * static_cast<std::size_t>(i));
-        const auto* found = std::find(ids.begin(), ids.begin() + components, id);
-        const int component = static_cast<int>(found - ids.begin());
-        if (component == components || std::find(inScan.begin(), inScan.begin() + i, component) != inScan.begin() + i)
-            return blocks.InMcus();
-        inScan[static_cast<std::size_t>(i)] = component;
-    }
-    return blocks.Visited(inScan, count);
-}
-
-// The scans after the frame header, to the end of the image, and the blocks they visit together;
-// a sequential picture whose first scan holds fewer than all its components is read in several
-// passes.
-void CountScans(JpegSegments& segments, PictureCoding& coding, const std::array<unsigned, 4>& ids)
-{
-    const JpegBlocks blocks(coding);
-    unsigned marker = 0;
-    std::string_view segment;
-    while (segments.Next(marker, segment) && marker != kEndOfImage) {
-        if (marker != kStartOfScan)
-            continue;
-        if (coding.scans == 0 && !segment.empty() && static_cast<int>(Byte(segment, 0)) < coding.components)
-            coding.keepsCoefficients = true;
-        ++coding.scans;
-        coding.blockVisits += ScanVisits(segment, blocks, ids, coding.components);
-    }
-}
-
-// The ids of the frame's components, in its order.
-std::array<unsigned, 4> ComponentIds(std::string_view frame, int components)
-{
-    std::array<unsigned, 4> ids{};
-    for (int c = 0; c < components; ++c)
-        ids[static_cast<std::size_t>(c)] = Byte(frame, 6 + 3 * static_cast<std::size_t>(c));
-    return ids;
-}
-
-// The segments after the start of image, up to the frame header, and the scans after it.
-PictureCoding JpegCoding(std::string_view bytes)
-{
-    JpegSegments segments(bytes, 2);
-    unsigned marker = 0;
-    std::string_view segment;
-    while (segments.Next(marker, segment)) {
-        if (marker == 0xD8 || marker == kEndOfImage || marker == kStartOfScan) // data before any frame
-            return {};
-        if (!IsFrameMarker(marker))
-            continue;
-        PictureCoding coding = JpegFrame(segment, marker);
-        coding.keepsCoefficients = coding.kind == PictureCoding::Kind::JpegProgressive;
-        if (coding.IsTold())
-            CountScans(segments, coding, ComponentIds(segment, coding.components));
-        return coding;
-    }
-    return {};
-}
-
 // A GIF's head: the logical screen, its colour table, then blocks up to the first frame's
 // descriptor. An extension is a label and blocks of data, each led by its length, up to an empty
 // one; a graphic control extension tells how the frame after it is disposed of (3: what it covers
@@ -527,12 +296,14 @@ PictureCoding IconCoding(std::string_view bytes)
     return Whole(width != 0 ? width : info.size.width, height != 0 ? height : info.size.height / 2);
 }
 
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
 std::uint64_t Pixels(PictureSize size) { return HeldBytes(size) / kHeldBytesPerPixel; }
 
 // The coefficients of every component: its blocks over the picture's MCUs at its sampling.
 std::uint64_t CoefficientBytes(const PictureCoding& coding)
 {
-    return JpegBlocks(coding).InMcus() * kCoefficientBytesPerBlock;
+    return coding.blocks * kCoefficientBytesPerBlock;
 }
 
 // A JPEG is decoded at m/8 of its size, m the least (1 to 8) that is not below held, and scaled
@@ -606,7 +377,7 @@ PictureCoding CodingOf(std::string_view bytes)
     if (bytes.substr(0, kPngSignature.size()) == kPngSignature)
         return PngCoding(bytes);
     if (IsJpeg(bytes))
-        return JpegCoding(bytes);
+        return JpegHeadOf(bytes);
     if (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")
         return GifHead(bytes).Read();
     if (bytes.substr(0, 2) == "BM")
@@ -640,6 +411,11 @@ DecodeCost CostToDecode(const PictureCoding& coding, PictureSize held, std::uint
         break;
     }
     return UntoldCost(held, mostUntold);
+}
+
+std::uint64_t ArithmeticWork(const PictureCoding& coding)
+{
+    return coding.coefficients + kCodedByteWork * coding.codedBytes;
 }
 
 int MostScansNeeded(const PictureCoding& coding)

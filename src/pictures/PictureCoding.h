@@ -40,7 +40,11 @@ struct PictureCoding {
     std::size_t from = 0;                 // where the picture its decoder reads begins: after an
     std::size_t length = std::string_view::npos; // icon's directory; and its length
     int scans = 0;                        // of a JPEG, up to the end of its image
+    std::uint64_t blocks = 0;             // of a JPEG: its components' blocks of 8 x 8 over its MCUs
     std::uint64_t blockVisits = 0;        // of a JPEG: the blocks of 8 x 8 its scans visit together
+    std::uint64_t coefficients = 0;       // of a JPEG: those of each scan's band in every block it visits
+    std::uint64_t codedBytes = 0;         // of a JPEG: its scans' coded data
+    bool arithmetic = false;              // of a JPEG whose scans are arithmetic-coded
     bool keepsCoefficients = false;       // of a JPEG read in several passes: progressive, or
                                           // sequential with a first scan of fewer than all components
 
@@ -49,9 +53,8 @@ struct PictureCoding {
 
 // The coding of encoded bytes from their heads: PNG, JPEG, GIF, BMP, PBM, PGM, PPM, XBM, XPM and
 // the first picture of an icon or a cursor (which its reader shows); anything else, or a head that
-// does not read, untold. A JPEG's segments are read as its decoder reads them (bytes before a
-// marker skipped), its scans counted to the end of its image with the blocks each visits: a scan
-// of one component its blocks, an interleaved scan its components' blocks in every MCU.
+// does not read, untold. A JPEG's segments are read as its decoder reads them, its scans counted
+// to the end of its image with what each works through (JpegHead).
 PictureCoding CodingOf(std::string_view bytes);
 
 // Whether the bytes begin as a JPEG: its decoder takes room for its coefficients beyond what
@@ -75,6 +78,22 @@ int MostScansNeeded(const PictureCoding& coding);
 // any smaller one; a picture within it is decoded within about a second.
 inline constexpr std::uint64_t kMaxJpegBlockVisits = 12'000'000;
 static_assert(kMaxJpegBlockVisits > 10 * (kMaxPictureDecodeBytes / (64 * 2)));
+
+// What decoding an arithmetic-coded JPEG works through, counted in coefficients. Its decoder
+// decides every coefficient of a scan's band in every block the scan visits, one binary decision
+// or a few, whatever data the scan holds: a refinement scan a correction for each coefficient
+// already non-zero, and one that runs out of data goes on with zero bits (11 to 14 ns a
+// coefficient on this machine, busy). A coefficient its data makes non-zero takes up to some 30
+// decisions more (sign, magnitude and its bits), each of which that data pays for in bits: a byte
+// of coded data makes up to about 32 coefficients' work (0.4 to 0.5 us of a busy core a byte at
+// the most, 0.15 to 0.35 us in photographs).
+inline constexpr std::uint64_t kCodedByteWork = 32;
+std::uint64_t ArithmeticWork(const PictureCoding& coding);
+// The most work an arithmetic-coded JPEG may take, about a second of a busy core: a photograph of
+// 12 megapixels in libjpeg's progression at quality 85 (48 million coefficients, 0.9 MB coded)
+// is within it, one at quality 95 (2.6 MB coded) is not. A Huffman-coded scan is bounded by its
+// blocks alone (kMaxJpegBlockVisits): once its data runs out, its decoder leaves the blocks left.
+inline constexpr std::uint64_t kMaxJpegArithmeticWork = 80'000'000;
 
 struct DecodeCost {
     std::uint64_t picture = 0; // what the picture needs whatever size it is held at

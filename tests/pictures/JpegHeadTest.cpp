@@ -1,6 +1,7 @@
 // A JPEG's head is read as its decoder reads it: bytes that stand before a marker (stray bytes,
 // fill bytes, stuffed zeros) are skipped wherever they stand, so the frame and every scan are
-// found as without them. Each scan is costed by the blocks of 8 x 8 it visits.
+// found as without them. Each scan is costed by the blocks of 8 x 8 it visits, the coefficients
+// of its band in each and the bytes of its coded data.
 
 #include "pictures/PictureCoding.h"
 
@@ -33,14 +34,14 @@ std::string Frame(unsigned marker, int width, int height, const std::vector<unsi
     return Segment(marker, body);
 }
 
-// A scan of the components of the ids given, then a few bytes of data holding a stuffed 0xFF and
-// a restart.
-std::string Scan(const std::vector<unsigned>& ids)
+// A scan of the components of the ids given and the band from first to last, then 5 bytes of
+// coded data: 0x12, a stuffed 0xFF, 0x34, a restart, 0x56.
+std::string Scan(const std::vector<unsigned>& ids, unsigned first = 1, unsigned last = 63)
 {
     std::string body{static_cast<char>(ids.size())};
     for (unsigned id : ids)
         body += std::string{static_cast<char>(id), '\0'};
-    body += std::string("\x01\x3F\x00", 3);
+    body += std::string{static_cast<char>(first), static_cast<char>(last), '\0'};
     return Segment(0xDA, body) + std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7);
 }
 
@@ -120,6 +121,50 @@ TEST(JpegHead, BytesBeforeAMarkerAreSkippedAsTheDecoderSkipsThem)
             EXPECT_EQ(coding.blockVisits, 168u + 104u) << where;
         }
     }
+}
+
+// Grey 64 x 48: 48 blocks. A progressive scan decodes its band in each block it visits: the DC
+// band 1, the band of 1 to 5 5, of 6 to 63 58; a band that does not read (its last before its first,
+// or past 63) all 64, as does every sequential scan. Each scan holds 5 bytes of coded data (a
+// restart and the marker after them are no data); stray bytes before a table are none either,
+// while data that runs to the end of the bytes is. Frames 0xC9 and 0xCA code arithmetically.
+TEST(JpegHead, EachScanIsCostedByTheCoefficientsOfItsBandAndItsCodedData)
+{
+    struct WorkCase {
+        const char* what;
+        std::string bytes;
+        bool arithmetic;
+        std::uint64_t coefficients;
+        std::uint64_t codedBytes;
+    };
+    const std::string grey = Frame(0xC2, 64, 48, {0x11});
+    const WorkCase cases[] = {
+        {"Huffman, the bands of libjpeg's progression",
+         kStart + grey + Scan({1}, 0, 0) + Scan({1}, 1, 5) + Scan({1}, 6, 63) + kEnd, false, 48 * (1 + 5 + 58), 15},
+        {"arithmetic progressive", kStart + Frame(0xCA, 64, 48, {0x11}) + Scan({1}, 0, 0) + Scan({1}, 1, 63) + kEnd,
+         true, 48 * (1 + 63), 10},
+        {"arithmetic sequential: all 64 whatever the band",
+         kStart + Frame(0xC9, 64, 48, {0x11}) + Scan({1}, 0, 0) + kEnd, true, 48 * 64, 5},
+        {"bands that do not read", kStart + grey + Scan({1}, 9, 8) + Scan({1}, 1, 64) + kEnd, false, 2 * 48 * 64, 10},
+        {"stray bytes before a table between scans",
+         kStart + grey + Scan({1}, 0, 0) + kTables + std::string("\x01\x02\x03", 3) + kTables + Scan({1}, 1, 5) + kEnd,
+         false, 48 * (1 + 5), 10},
+        {"data to the end of the bytes", kStart + grey + Scan({1}, 0, 0) + std::string(20, '\x11'), false, 48, 25},
+    };
+    for (const WorkCase& c : cases) {
+        const PictureCoding coding = pictures::CodingOf(c.bytes);
+        EXPECT_EQ(coding.arithmetic, c.arithmetic) << c.what;
+        EXPECT_EQ(coding.coefficients, c.coefficients) << c.what;
+        EXPECT_EQ(coding.codedBytes, c.codedBytes) << c.what;
+    }
+}
+
+// Its work is its coefficients and 32 for each byte of its coded data.
+TEST(JpegHead, AnArithmeticCodedJpegsWorkIsItsCoefficientsAndItsCodedData)
+{
+    const PictureCoding coding =
+        pictures::CodingOf(kStart + Frame(0xCA, 64, 48, {0x11}) + Scan({1}, 0, 0) + Scan({1}, 1, 63) + kEnd);
+    EXPECT_EQ(pictures::ArithmeticWork(coding), 48u * 64u + 32u * 10u);
 }
 
 } // namespace

@@ -1,23 +1,23 @@
-// Every picture the designer takes in is costed from its head before it is decoded, whatever its
+// Every picture the program takes in is costed from its head before it is decoded, whatever its
 // format, and a refused one is told its cause and the bound it passed; "no picture" is kept for
 // bytes that are none. A picture that would keep a decoder busy far beyond its size is not:
 // image data past a PNG's last row is not read, and a JPEG of more scans than a picture of its
-// colour channels can need, or whose scans visit more blocks than a photograph's, is refused
-// before any is decoded, stray bytes between its segments or not; a picture taken is decoded
-// within about a second of CPU.
+// colour channels can need, whose scans visit more blocks than a photograph's or, arithmetic-coded,
+// take the work of more coefficients than a photograph's, is refused before any is decoded, stray
+// bytes between its segments or not. What the pictures taken here cost in CPU is a benchmark's
+// figure (bench_pictures), not a test's: the tests count the work (blocks, coefficients, bytes).
 
 #include "pictures/DecodeGate.h"
 #include "pictures/intake/PictureIntake.h"
+#include "support/CostlyJpegs.h"
+#include "support/FormatPictures.h"
 #include "support/TestJpeg.h"
-#include "support/TestPng.h"
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 
 #include <gtest/gtest.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -37,91 +37,7 @@ namespace intake_bounds_test {
 
 using pictures::Decoding;
 
-constexpr std::array<test_png::Colour, 4> kQuadrants = {test_png::Colour{0xC8C8, 0x1E1E, 0x1E1E},
-                                                        test_png::Colour{0x1E1E, 0xA0A0, 0x3C3C},
-                                                        test_png::Colour{0x2828, 0x4646, 0xC8C8},
-                                                        test_png::Colour{0xE6E6, 0xC8C8, 0x2828}};
-
-QByteArray Bytes(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
-
-QByteArray Png(int width, int height)
-{
-    return Bytes(test_png::Write(test_png::Quadrants(width, height, 8, PNG_COLOR_TYPE_RGB, false, kQuadrants)));
-}
-
-void AppendLittleEndian(QByteArray& bytes, std::uint32_t value, int count)
-{
-    for (int i = 0; i < count; ++i)
-        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// An interlaced PNG whose header tells width x height over the pixels of a smaller one: refused
-// from its head, it is never read.
-QByteArray InterlacedPngHead(int width, int height)
-{
-    QByteArray bytes =
-        Bytes(test_png::Write(test_png::Quadrants(16, 16, 8, PNG_COLOR_TYPE_RGB, true, kQuadrants)));
-    for (int i = 0; i < 4; ++i) {
-        bytes[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
-        bytes[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
-    }
-    return bytes;
-}
-
-// A BMP of 8 bits a pixel, each row run-length coded in runs of at most 255 pixels of one grey.
-QByteArray RunLengthBmp(int width, int height)
-{
-    QByteArray rows;
-    for (int y = 0; y < height; ++y) {
-        for (int left = width; left > 0; left -= 255) {
-            rows.append(static_cast<char>(std::min(left, 255)));
-            rows.append(static_cast<char>(y & 0xFF));
-        }
-        rows.append("\x00\x00", 2); // the end of a row
-    }
-    rows.append("\x00\x01", 2); // the end of the picture
-    QByteArray palette;
-    for (int i = 0; i < 256; ++i)
-        AppendLittleEndian(palette, static_cast<std::uint32_t>(i * 0x010101), 4);
-    const std::uint32_t pixelsAt = 14 + 40 + static_cast<std::uint32_t>(palette.size());
-    QByteArray bytes("BM");
-    AppendLittleEndian(bytes, pixelsAt + static_cast<std::uint32_t>(rows.size()), 4);
-    AppendLittleEndian(bytes, 0, 4);
-    AppendLittleEndian(bytes, pixelsAt, 4);
-    for (const auto& [value, count] : std::initializer_list<std::pair<std::uint32_t, int>>{
-             {40, 4}, {static_cast<std::uint32_t>(width), 4}, {static_cast<std::uint32_t>(height), 4}, {1, 2}, {8, 2},
-             {1, 4} /* run-length coded */, {static_cast<std::uint32_t>(rows.size()), 4}, {2835, 4}, {2835, 4},
-             {256, 4}, {0, 4}})
-        AppendLittleEndian(bytes, value, count);
-    return bytes + palette + rows;
-}
-
-// A bitmap of one bit a pixel, stored as bytes.
-QByteArray Pbm(int width, int height)
-{
-    return "P4\n# made here\n" + QByteArray::number(width) + " " + QByteArray::number(height) + "\n" +
-           QByteArray(static_cast<qsizetype>((width + 7) / 8) * height, '\x55');
-}
-
-// An icon of one entry that tells 0 x 0 (256 pixels), holding a PNG.
-QByteArray Icon(const QByteArray& png)
-{
-    QByteArray bytes;
-    for (const auto& [value, count] : std::initializer_list<std::pair<std::uint32_t, int>>{
-             {0, 2}, {1, 2}, {1, 2}, {0, 4}, {1, 2}, {32, 2}, {static_cast<std::uint32_t>(png.size()), 4}, {22, 4}})
-        AppendLittleEndian(bytes, value, count);
-    return bytes + png;
-}
-
-// A GIF of a screen of width x height and a frame of one pixel.
-QByteArray GifScreen(int width, int height)
-{
-    QByteArray bytes("GIF89a");
-    AppendLittleEndian(bytes, static_cast<std::uint32_t>(width), 2);
-    AppendLittleEndian(bytes, static_cast<std::uint32_t>(height), 2);
-    bytes.append("\x80\x00\x00\x20\x40\xA0\xF0\xC0\x10,\0\0\0\0\x01\0\x01\0\0\x02\x02\x4C\x01\0\x3B", 29);
-    return bytes;
-}
+using namespace format_pictures;
 
 // Held at 100 pixels on its longer side at most.
 QSize HeldFor(QSize whole) { return whole.boundedTo(QSize(100, 100)); }
@@ -129,42 +45,52 @@ QSize HeldFor(QSize whole) { return whole.boundedTo(QSize(100, 100)); }
 QString Untranslated(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 struct IntakeCase {
+    // What the user is told of the picture of these bytes, after "The picture ".
+    using Told = std::function<std::string(const QByteArray& bytes)>;
+
+    IntakeCase(const char* name, std::function<QByteArray()> bytes, QSize taken, const std::string& refused)
+        : name(name), bytes(std::move(bytes)), taken(taken)
+    {
+        if (!refused.empty())
+            told = [refused](const QByteArray&) { return refused; };
+    }
+    IntakeCase(const char* name, std::function<QByteArray()> bytes, Told told)
+        : name(name), bytes(std::move(bytes)), told(std::move(told))
+    {
+    }
+
     const char* name;
     std::function<QByteArray()> bytes;
-    QSize taken;         // the picture's own size where it is taken
-    std::string refused; // what the user is told where it is not, after "The picture "
+    QSize taken; // the picture's own size where it is taken
+    Told told;   // none where it is taken
 };
 
 void PrintTo(const IntakeCase& c, std::ostream* out) { *out << c.name; }
 
-class PictureIntakeBounds : public ::testing::TestWithParam<IntakeCase> {};
+std::string CaseName(const ::testing::TestParamInfo<IntakeCase>& info) { return info.param.name; }
 
-double ThreadCpuSeconds()
+void ExpectTakenOrTold(const IntakeCase& c, const QByteArray& bytes, const pictures::PictureIntake& intake)
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    if (!c.told) {
+        ASSERT_TRUE(intake.IsTaken()) << pictures::RefusalText(intake, Untranslated).toStdString();
+        EXPECT_EQ(intake.image.size(), HeldFor(c.taken));
+        return;
+    }
+    EXPECT_FALSE(intake.IsTaken());
+    EXPECT_EQ(pictures::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.told(bytes));
 }
 
-// What a picture taken may take of CPU: about a second (those at the bound take 0.5 to 0.9 s
-// here), with room for a loaded machine.
-constexpr double kMostCpuSeconds = 2.0;
+class PictureIntakeBounds : public ::testing::TestWithParam<IntakeCase> {};
 
 TEST_P(PictureIntakeBounds, APictureIsTakenOrRefusedWithItsCauseAndBound)
 {
     const IntakeCase& c = GetParam();
     const QByteArray bytes = c.bytes();
-    const double start = ThreadCpuSeconds();
     const pictures::PictureIntake intake = pictures::TakePictureBytes(bytes, HeldFor, Decoding{});
-    EXPECT_LT(ThreadCpuSeconds() - start, kMostCpuSeconds);
-    if (c.refused.empty()) {
-        ASSERT_TRUE(intake.IsTaken()) << pictures::RefusalText(intake, Untranslated).toStdString();
+    ExpectTakenOrTold(c, bytes, intake);
+    if (intake.IsTaken()) {
         EXPECT_EQ(intake.size, c.taken);
-        EXPECT_EQ(intake.image.size(), HeldFor(c.taken));
-        return;
     }
-    EXPECT_FALSE(intake.IsTaken());
-    EXPECT_EQ(pictures::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.refused);
 }
 
 // libjpeg's progression of a grey picture has 6 scans; each of 64 coefficients in 14 bits is at
@@ -187,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "is a JPEG of 20006 scans, more than it can need: a JPEG of its colour channels needs at most 896 "
                    "scans."}),
-    [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 std::string WithStrayZeroBefore(const std::string& jpeg, unsigned marker)
 {
@@ -209,6 +135,33 @@ std::string GreyOfScans(int scans, bool arithmetic)
 {
     return test_jpeg::WithLastScanRepeated(test_jpeg::Write({2000, 1600, 1, 1, true, arithmetic}), scans - 6);
 }
+
+// What the user is told of an arithmetic-coded JPEG of scans whose bands hold coefficients in the
+// blocks they visit: its work is those and 32 coefficients for each byte of its coded data (what
+// stands between each scan's header and the next marker, counted here by the tests' own walk),
+// in millions rounded up to a tenth.
+IntakeCase::Told ArithmeticWork(int scans, std::uint64_t coefficients)
+{
+    return [scans, coefficients](const QByteArray& bytes) {
+        std::uint64_t coded = 0;
+        const std::string jpeg = bytes.toStdString();
+        for (const test_jpeg::Segment& segment : test_jpeg::Segments(jpeg))
+            if (segment.marker == 0xDA)
+                coded += segment.to - segment.from - 2 -
+                         (std::size_t(static_cast<unsigned char>(jpeg[segment.from + 2])) << 8 |
+                          static_cast<unsigned char>(jpeg[segment.from + 3]));
+        const std::uint64_t tenths = (coefficients + 32 * coded + 99'999) / 100'000;
+        const std::string millions =
+            std::to_string(tenths / 10) + (tenths % 10 == 0 ? "" : "." + std::to_string(tenths % 10));
+        return "is an arithmetic-coded JPEG of " + std::to_string(scans) + " scans that take the work of " + millions +
+               " million coefficients to decode: an arithmetic-coded JPEG may take the work of at most 80 million "
+               "coefficients.";
+    };
+}
+
+// The coefficients of libjpeg's progression of a grey picture in each block: the DC, the AC band
+// of 1 to 5 and of 6 to 63, a refinement of 1 to 63, of the DC, and of 1 to 63 again.
+constexpr std::uint64_t kGreyProgression = 1 + 5 + 58 + 63 + 1 + 63;
 
 const std::string kVisitsPastTheBound = "that visit 12.1 million blocks of 8 x 8 pixels: a JPEG may visit at most 12 "
                                         "million blocks to decode.";
@@ -239,8 +192,8 @@ std::vector<IntakeCase> JpegWorkCases()
         IntakeCase{"ScansAtTheMostBlocks", [] { return Bytes(GreyOfScans(240, false)); }, {2000, 1600}, ""},
         IntakeCase{"ScansPastTheMostBlocks", [] { return Bytes(GreyOfScans(241, false)); }, {},
                    "is a JPEG of 241 scans " + kVisitsPastTheBound},
-        IntakeCase{"ArithmeticCodedScansAtTheMostBlocks", [] { return Bytes(GreyOfScans(240, true)); }, {2000, 1600},
-                   ""},
+        IntakeCase{"ArithmeticCodedScansAtTheMostBlocks", [] { return Bytes(GreyOfScans(240, true)); },
+                   ArithmeticWork(240, 50'000 * (kGreyProgression + 234 * 63))},
         IntakeCase{"ArithmeticCodedScansPastTheMostBlocks",
                    [] { return Bytes(WithStrayZeroBefore(GreyOfScans(241, true), 0xDA)); }, {},
                    "is a JPEG of 241 scans " + kVisitsPastTheBound},
@@ -254,8 +207,46 @@ std::vector<IntakeCase> JpegWorkCases()
                    {}, "is no picture the rack layout can show."}};
 }
 
-INSTANTIATE_TEST_SUITE_P(JpegWork, PictureIntakeBounds, ::testing::ValuesIn(JpegWorkCases()),
-                         [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(JpegWork, PictureIntakeBounds, ::testing::ValuesIn(JpegWorkCases()), CaseName);
+
+// An arithmetic-coded scan works through every coefficient of its band in every block it visits,
+// whatever data it holds, and its coded data pays for the work of the coefficients it makes
+// non-zero: costed so, each of these is taken within about a second or refused from its head. The
+// grey pictures of 2000 x 1600 visit 50,000 blocks a scan: libjpeg's progression (191
+// coefficients a block) and 22 copies of its last scan (63 each) take 78,850,000 coefficients and
+// a few bytes of data, within the 80 million; 23 copies 82,000,000. 1024 x 1024 grey: 16,384
+// blocks; every AC coefficient at 16,383 in one sequential scan: 1,048,576 coefficients and some
+// 7 bits of data each, 0.9 MB, within; at 2048 x 2048 (65,536 blocks) 3.7 MB, not. 4096 x 4096
+// grey: 262,144 blocks of a DC scan, an AC scan that makes every coefficient non-zero and 43
+// refinement scans of no data (each 63 coefficients a block): 726,925,312 coefficients, within
+// the 12 million blocks (11.8 million visited) but far past the work.
+std::vector<IntakeCase> ArithmeticWorkCases()
+{
+    return {
+        IntakeCase{"ArithmeticProgressionWithinItsWork", [] { return Bytes(GreyOfScans(28, true)); }, {2000, 1600},
+                   ""},
+        IntakeCase{"ArithmeticProgressionPastItsWork", [] { return Bytes(GreyOfScans(29, true)); },
+                   ArithmeticWork(29, 50'000 * (kGreyProgression + 23 * 63))},
+        IntakeCase{"ArithmeticLargeCoefficientsWithinTheirWork",
+                   [] { return Bytes(costly_jpeg::LargeCoefficients(1024)); }, {1024, 1024}, ""},
+        IntakeCase{"ArithmeticLargeCoefficientsPastTheirWork",
+                   [] { return Bytes(costly_jpeg::LargeCoefficients(2048)); }, ArithmeticWork(1, 65'536 * 64)},
+        IntakeCase{"ArithmeticRefinementsWithoutData", [] { return Bytes(costly_jpeg::RefinedWithoutData(4096, 43)); },
+                   ArithmeticWork(45, 262'144 * (1 + 63 + 43 * 63))},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(ArithmeticWork, PictureIntakeBounds, ::testing::ValuesIn(ArithmeticWorkCases()), CaseName);
+
+// libjpeg's own encoder, arithmetic coding in a legal progression of 12 scans (the DC, the AC band
+// at a point transform of 10, its 10 refinements) at 7992 x 7992: 999 x 999 = 998,001 blocks,
+// 11,976,012 visited, within the bound of blocks; 1 + 11 x 63 = 694 coefficients a block,
+// 692,612,694 in all, far past the work.
+INSTANTIATE_TEST_SUITE_P(LibjpegsOwnProgression, PictureIntakeBounds,
+                         ::testing::Values(IntakeCase{"ArithmeticTwelveScansOf7992",
+                                                      [] { return Bytes(costly_jpeg::TwelveScans(7992)); },
+                                                      ArithmeticWork(12, 998'001 * 694)}),
+                         CaseName);
 
 // A picture the layout keeps (read from a layout opened, or decoded again at another size) is
 // costed and refused as one that comes in.
@@ -265,19 +256,11 @@ TEST_P(KeptPictureBounds, AKeptPictureIsDecodedOrRefusedWithItsCauseAndBound)
 {
     const IntakeCase& c = GetParam();
     const QByteArray bytes = c.bytes();
-    const double start = ThreadCpuSeconds();
-    const pictures::PictureIntake intake = pictures::ReadKeptPicture(bytes, HeldFor, Decoding{});
-    EXPECT_LT(ThreadCpuSeconds() - start, kMostCpuSeconds);
-    if (c.refused.empty()) {
-        ASSERT_TRUE(intake.IsTaken()) << pictures::RefusalText(intake, Untranslated).toStdString();
-        EXPECT_EQ(intake.image.size(), HeldFor(c.taken));
-        return;
-    }
-    EXPECT_EQ(pictures::RefusalText(intake, Untranslated).toStdString(), "The picture " + c.refused);
+    ExpectTakenOrTold(c, bytes, pictures::ReadKeptPicture(bytes, HeldFor, Decoding{}));
 }
 
-INSTANTIATE_TEST_SUITE_P(JpegWork, KeptPictureBounds, ::testing::ValuesIn(JpegWorkCases()),
-                         [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(JpegWork, KeptPictureBounds, ::testing::ValuesIn(JpegWorkCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(ArithmeticWork, KeptPictureBounds, ::testing::ValuesIn(ArithmeticWorkCases()), CaseName);
 
 // A picture refused for its head is refused before it waits for room beside the decodes under way:
 // while the gate is full, a JPEG of too many scans is told at once, where it had waited for the
@@ -337,6 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
         IntakeCase{"BmpOfADamagedHeader", [] { return QByteArray("BM\x10\0\0\0\0\0\0\0\x0E\0\0\0", 14); }, {},
                    kNoPicture},
         IntakeCase{"Text", [] { return QByteArray("a line of text, no picture\n"); }, {}, kNoPicture}),
-    [](const ::testing::TestParamInfo<IntakeCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 } // namespace intake_bounds_test

@@ -51,8 +51,27 @@ private:
     const Decoding& decoding_;
 };
 
-// Whether the decode goes on: not when what it takes at any size passes the bound. Otherwise it
-// waits for its room beside the decodes under way, which pass holds while it decodes.
+// Whether a JPEG's scans take more work than a picture taken may: more scans than its colour
+// channels can need, more blocks visited, or, arithmetic-coded, more coefficients' work.
+bool RefuseForWork(const PictureCoding& coding, PictureIntake& intake)
+{
+    intake.scans.count = coding.scans;
+    if (coding.scans > MostScansNeeded(coding)) {
+        intake.refusal = Refusal::TooManyScans;
+        intake.scans.most = MostScansNeeded(coding);
+    } else if (coding.blockVisits > kMaxJpegBlockVisits) {
+        intake.refusal = Refusal::DecodeTooLong;
+        intake.blockVisits = coding.blockVisits;
+    } else if (coding.arithmetic && ArithmeticWork(coding) > kMaxJpegArithmeticWork) {
+        intake.refusal = Refusal::ArithmeticTooLong;
+        intake.arithmeticWork = ArithmeticWork(coding);
+    }
+    return !intake.IsTaken();
+}
+
+// Whether the decode goes on: not when what it takes at any size passes the bound, nor when its
+// work does. Otherwise it waits for its room beside the decodes under way, which pass holds while
+// it decodes.
 bool Admit(const PictureCoding& coding, QSize held, const Decoding& decoding, PictureIntake& intake,
            std::optional<DecodeGate::Pass>& pass)
 {
@@ -62,17 +81,8 @@ bool Admit(const PictureCoding& coding, QSize held, const Decoding& decoding, Pi
         intake.refusal = Refusal::DecodeTooLarge;
         return false;
     }
-    if (coding.scans > MostScansNeeded(coding)) {
-        intake.refusal = Refusal::TooManyScans;
-        intake.scans = {coding.scans, MostScansNeeded(coding)};
+    if (RefuseForWork(coding, intake))
         return false;
-    }
-    if (coding.blockVisits > kMaxJpegBlockVisits) {
-        intake.refusal = Refusal::DecodeTooLong;
-        intake.scans.count = coding.scans;
-        intake.blockVisits = coding.blockVisits;
-        return false;
-    }
     if (!decoding.gate)
         return true;
     std::optional<DecodeGate::Pass> entered = decoding.gate->Enter(cost.total, decoding.stopped);

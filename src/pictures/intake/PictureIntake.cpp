@@ -106,6 +106,12 @@ QString RefusalOf(const QString& subject, const PictureIntake& intake,
             .arg(subject)
             .arg(intake.scans.count)
             .arg(MillionsText(intake.blockVisits), MillionsText(kMaxJpegBlockVisits));
+    case Refusal::ArithmeticTooLong:
+        return tr("%1 is an arithmetic-coded JPEG of %2 scans that take the work of %3 million coefficients to "
+                  "decode: an arithmetic-coded JPEG may take the work of at most %4 million coefficients.")
+            .arg(subject)
+            .arg(intake.scans.count)
+            .arg(MillionsText(intake.arithmeticWork), MillionsText(kMaxJpegArithmeticWork));
     case Refusal::BytesTooLarge:
         return tr("%1 takes %2 MB: a picture may take at most %3 MB in the rack layout.")
             .arg(subject, Megabytes(intake.fileBytes), mostKept);

@@ -51,7 +51,8 @@ struct PictureIntake {
         NotAPicture,
         DecodeTooLarge,
         TooManyScans,
-        DecodeTooLong, // a JPEG whose scans visit too many blocks
+        DecodeTooLong,       // a JPEG whose scans visit too many blocks
+        ArithmeticTooLong,   // an arithmetic-coded JPEG whose scans take too much work
         KeptTooLarge,
         NoRoom,
         Stopped, // no longer wanted: dropped without a word
@@ -73,6 +74,7 @@ struct PictureIntake {
         int most = 0;  // that a picture of its colour channels needs
     } scans;           // of a JPEG refused for them
     std::uint64_t blockVisits = 0; // of a JPEG refused for the blocks its scans visit
+    std::uint64_t arithmeticWork = 0; // of an arithmetic-coded JPEG refused for it (ArithmeticWork)
 
     bool IsTaken() const { return refusal == Refusal::None; }
 };
