@@ -8,8 +8,11 @@
 // tells, Huffman or arithmetic coded as the head tells, and the scans the decoder walks through
 // (of a picture decoded quickly) are the scans the head counted, visiting no more blocks and
 // working through no more coefficients of their bands than it costed: all of them where the
-// decoder reached the end of the image.
+// decoder reached the end of the image. Handed over as the intake hands it (JpegForDecoder), the
+// decoder keeps none of the segments Qt's reader keeps (asked to keep them as that reader asks)
+// and walks the very frame and scans it walks through the bytes as they are.
 #include "pictures/AreaScaler.h"
+#include "pictures/JpegForDecoder.h"
 #include "pictures/PictureBounds.h"
 #include "pictures/PictureCoding.h"
 #include "pictures/PngReading.h"
@@ -93,6 +96,7 @@ struct DecoderWalk {
     std::uint64_t blockVisits = 0;
     std::uint64_t coefficients = 0;
     bool reachedEnd = false;
+    int markersKept = 0; // of those asked to be kept
 };
 
 struct ErrorJump {
@@ -122,6 +126,14 @@ void TakeScan(const jpeg_decompress_struct& info, DecoderWalk& walk)
     walk.coefficients += ScanBlocks(info) * ScanBand(info);
 }
 
+int MarkersKept(const jpeg_decompress_struct& info)
+{
+    int count = 0;
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next)
+        ++count;
+    return count;
+}
+
 void TakeFrame(const jpeg_decompress_struct& info, DecoderWalk& walk)
 {
     walk.framed = true;
@@ -134,7 +146,8 @@ void TakeFrame(const jpeg_decompress_struct& info, DecoderWalk& walk)
 }
 
 // Its scans only where decodeScans answers true for its frame; in buffered mode, so that each
-// scan's start is told.
+// scan's start is told. The comment, Exif and colour profile segments are kept as Qt's reader
+// keeps them.
 void WalkWithDecoder(const std::uint8_t* data, std::size_t size,
                      const std::function<bool(const DecoderWalk&)>& decodeScans, DecoderWalk& walk)
 {
@@ -144,6 +157,8 @@ void WalkWithDecoder(const std::uint8_t* data, std::size_t size,
     errors.manager.error_exit = Jump;
     errors.manager.emit_message = Quiet;
     jpeg_create_decompress(&info);
+    for (const int marker : {JPEG_COM, JPEG_APP0 + 1, JPEG_APP0 + 2})
+        jpeg_save_markers(&info, marker, 0xFFFF);
     if (setjmp(errors.jump) == 0) {
         jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
         jpeg_read_header(&info, TRUE);
@@ -160,6 +175,7 @@ void WalkWithDecoder(const std::uint8_t* data, std::size_t size,
             walk.reachedEnd = true;
         }
     }
+    walk.markersKept = MarkersKept(info);
     jpeg_destroy_decompress(&info);
 }
 
@@ -172,11 +188,38 @@ bool DecodedQuickly(const PictureCoding& coding, const DecoderWalk& frame)
     return frame.components <= 4 && blocks <= kMostBlocksDecoded && coding.scans <= kMostScansDecoded;
 }
 
+// The JPEG as the intake hands it to its decoder.
+std::vector<std::uint8_t> ForDecoder(const std::uint8_t* data, std::size_t size)
+{
+    pictures::JpegForDecoder jpeg(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::vector<std::uint8_t> handed(size + 4);
+    std::size_t given = 0;
+    for (std::size_t read = 1; read > 0; given += read) {
+        if (handed.size() - given < 64)
+            handed.resize(handed.size() * 2);
+        read = jpeg.Read(reinterpret_cast<char*>(handed.data() + given), 64);
+    }
+    handed.resize(given);
+    return handed;
+}
+
+bool SameWalk(const DecoderWalk& a, const DecoderWalk& b)
+{
+    return a.framed == b.framed && a.size == b.size && a.components == b.components &&
+           a.progressive == b.progressive && a.arithmetic == b.arithmetic && a.scans == b.scans &&
+           a.blockVisits == b.blockVisits && a.coefficients == b.coefficients && a.reachedEnd == b.reachedEnd;
+}
+
 void CheckJpegAgreement(const std::uint8_t* data, std::size_t size, const PictureCoding& coding)
 {
     const auto quickly = [&coding](const DecoderWalk& frame) { return DecodedQuickly(coding, frame); };
     DecoderWalk walk;
     WalkWithDecoder(data, size, quickly, walk);
+    const std::vector<std::uint8_t> handed = ForDecoder(data, size);
+    DecoderWalk handedWalk;
+    WalkWithDecoder(handed.data(), handed.size(), quickly, handedWalk);
+    if (handedWalk.markersKept != 0 || !SameWalk(walk, handedWalk))
+        std::abort();
     if (!walk.framed || walk.components > 4)
         return;
     const bool jpeg = coding.kind == PictureCoding::Kind::JpegSequential ||

@@ -1,6 +1,7 @@
 #include "pictures/intake/PictureDecoding.h"
 
 #include "pictures/AreaScaler.h"
+#include "pictures/JpegForDecoder.h"
 #include "pictures/PictureBounds.h"
 #include "pictures/PictureCoding.h"
 #include "pictures/PngReading.h"
@@ -141,10 +142,46 @@ struct FormatReader {
     QImageReader reader;
 };
 
+// A JPEG for Qt's reader as JpegForDecoder hands it over, a piece at a time, failing every read
+// once the decode is no longer wanted.
+class JpegDecoderInput : public QIODevice {
+public:
+    JpegDecoderInput(const QByteArray& bytes, const Decoding& decoding)
+        : jpeg_(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))), decoding_(decoding)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + (jpeg_.IsAtEnd() ? 0 : 1); }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (decoding_.IsStopped())
+            return -1;
+        return static_cast<qint64>(jpeg_.Read(data, static_cast<std::size_t>(std::max<qint64>(0, size))));
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    JpegForDecoder jpeg_;
+    const Decoding& decoding_;
+};
+
+struct JpegReader {
+    JpegReader(const QByteArray& bytes, const Decoding& decoding) : input(bytes, decoding), reader(&input, "jpeg")
+    {
+        reader.setAutoDetectImageFormat(false);
+    }
+
+    JpegDecoderInput input;
+    QImageReader reader;
+};
+
 // A JPEG by Qt's reader at the nearest eighth above the size held, scaled there.
 QImage ReadJpegHeld(const QByteArray& bytes, QSize held, const Decoding& decoding, PictureIntake& intake)
 {
-    FormatReader jpeg(bytes, decoding, "jpeg");
+    JpegReader jpeg(bytes, decoding);
     if (held != intake.size)
         jpeg.reader.setScaledSize(held);
     QImage image;

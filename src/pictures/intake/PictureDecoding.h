@@ -2,15 +2,16 @@
 
 // A picture's bytes decoded at the size it is held at, by what its decoder makes, never by what its
 // header tells alone (PictureCoding): a PNG (also one in an icon) is read by ReadPng straight into
-// the size held; a JPEG by Qt's reader at the nearest eighth above it; a GIF by Qt's reader whole,
-// at the size of its logical screen; a BMP, PNM, XBM, XPM or an icon's bitmap by Qt's reader whole,
-// costed at 4 bytes a pixel as that reader counts; a picture of any other format by Qt's reader
-// whole, at a size known only once it is made (costed at the most Qt's reader lets a decoder make,
-// its allocation limit). A JPEG whose scans take more work than a picture taken may is refused
-// before it is decoded. What a decoder made is checked against what was asked: a picture decoded
-// whole is held at the size held for the size it came out at, and an image of another size than
-// asked is scaled to it. Whole pictures are scaled a strip of rows at a time (AreaScaler), never
-// copied whole into another format. Images only, so any thread may decode.
+// the size held; a JPEG by Qt's reader at the nearest eighth above it, handed over without the
+// segments that reader would keep (JpegForDecoder); a GIF by Qt's reader whole, at the size of its
+// logical screen; a BMP, PNM, XBM, XPM or an icon's bitmap by Qt's reader whole, costed at 4 bytes
+// a pixel as that reader counts; a picture of any other format by Qt's reader whole, at a size
+// known only once it is made (costed at the most Qt's reader lets a decoder make, its allocation
+// limit). A JPEG whose scans take more work than a picture taken may is refused before it is
+// decoded. What a decoder made is checked against what was asked: a picture decoded whole is held
+// at the size held for the size it came out at, and an image of another size than asked is scaled
+// to it. Whole pictures are scaled a strip of rows at a time (AreaScaler), never copied whole into
+// another format. Images only, so any thread may decode.
 
 #include "pictures/intake/PictureIntake.h"
 
