@@ -15,6 +15,7 @@ struct DecodeGate::State {
     std::condition_variable changed;
     std::uint64_t used = 0;
     int inside = 0;
+    std::uint64_t entries = 0;
     std::atomic<bool> closed = false; // also read without the lock
     std::uint64_t nextTicket = 0;
     std::deque<std::uint64_t> waiting; // tickets, first come first
@@ -53,6 +54,7 @@ std::optional<DecodeGate::Pass> DecodeGate::Enter(std::uint64_t bytes, const std
     if (entered) {
         state_->used += bytes;
         ++state_->inside;
+        ++state_->entries;
     }
     lock.unlock();
     state_->changed.notify_all();
@@ -88,6 +90,12 @@ int DecodeGate::Waiting() const
 {
     const std::lock_guard lock(state_->mutex);
     return static_cast<int>(state_->waiting.size());
+}
+
+std::uint64_t DecodeGate::Entries() const
+{
+    const std::lock_guard lock(state_->mutex);
+    return state_->entries;
 }
 
 } // namespace pictures

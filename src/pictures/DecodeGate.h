@@ -48,9 +48,10 @@ public:
     // No decode enters any more; the waits end.
     void Close();
     bool IsClosed() const;
-    // The bytes of the decodes inside, and how many decodes wait.
+    // The bytes of the decodes inside, how many decodes wait, and how many have entered so far.
     std::uint64_t Inside() const;
     int Waiting() const;
+    std::uint64_t Entries() const;
 
 private:
     std::shared_ptr<State> state_;

@@ -1130,23 +1130,19 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
 
 // The encoding of a picture stops once it passes what a bitmap may take, so a picture far larger
 // is refused without being encoded whole: a picture of noise of 1600 x 1600 pixels takes about
-// 7.3 MiB as PNG, and its encoding stops after a 256 KiB bound in a small part of that time.
+// 7.3 MiB as PNG, and its encoder stops at its first write past a 256 KiB bound (libpng writes a
+// chunk of at most 8 KiB of data at a time, besides its head and check).
 TEST_F(DesignerWindowTest, TheEncodingOfAPictureStopsAtItsBound)
 {
     const QImage large = Noise(1600, 1600);
-    QElapsedTimer clock;
-    clock.start();
+    std::uint64_t offered = 0;
     const QByteArray whole = designer::KeptForm(large);
-    const qint64 wholeMs = clock.elapsed();
     ASSERT_GT(whole.size(), 7 << 20);
-    EXPECT_EQ(designer::KeptForm(large, std::uint64_t(whole.size())), whole) << "within its bound";
-    qint64 boundedMs = wholeMs;
-    for (int i = 0; i < 3; ++i) {
-        clock.restart();
-        EXPECT_FALSE(designer::KeptForm(large, 256 << 10));
-        boundedMs = std::min(boundedMs, clock.elapsed());
-    }
-    EXPECT_LT(boundedMs * 5, wholeMs) << "bounded " << boundedMs << " ms, whole " << wholeMs << " ms";
+    EXPECT_EQ(designer::KeptForm(large, std::uint64_t(whole.size()), &offered), whole) << "within its bound";
+    EXPECT_EQ(offered, std::uint64_t(whole.size()));
+    EXPECT_FALSE(designer::KeptForm(large, 256 << 10, &offered));
+    EXPECT_GT(offered, std::uint64_t(256) << 10);
+    EXPECT_LE(offered, (std::uint64_t(256) << 10) + (16 << 10)) << "the encoder wrote on past its bound";
 }
 
 // The pictures of the layout take at most their budget together however they come: dropped,

@@ -382,7 +382,7 @@ TEST(DecodeGate, DecodesEnterInTheOrderTheyCame)
 }
 
 // A decode no longer wanted stops waiting once the gate is woken, and so does every decode when
-// the gate closes; the decodes behind it go on.
+// the gate closes; the decodes behind it go on. A wait that ends so is no entry.
 TEST(DecodeGate, AWaitEndsWhenTheDecodeIsNoLongerWantedOrTheGateCloses)
 {
     pictures::DecodeGate gate(100);
@@ -403,6 +403,7 @@ TEST(DecodeGate, AWaitEndsWhenTheDecodeIsNoLongerWantedOrTheGateCloses)
     behind.join();
     EXPECT_EQ(given, 11);
     EXPECT_FALSE(gate.Enter(1, nullptr)) << "closed";
+    EXPECT_EQ(gate.Entries(), 1u) << "only the first entered";
 }
 
 // Threads entering and leaving with random sizes: whenever a decode is inside, the decodes inside

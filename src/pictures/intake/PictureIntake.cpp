@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <algorithm>
 #include <limits>
 
 namespace pictures {
@@ -28,11 +29,13 @@ public:
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     bool IsPassed() const { return passed_; }
+    std::uint64_t Offered() const { return offered_; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override
     {
+        offered_ += static_cast<std::uint64_t>(std::max<qint64>(0, size));
         if (passed_ || static_cast<std::uint64_t>(bytes_.size()) + static_cast<std::uint64_t>(size) > most_) {
             passed_ = true;
             return -1;
@@ -45,6 +48,7 @@ private:
     QByteArray& bytes_;
     const std::uint64_t most_;
     bool passed_ = false;
+    std::uint64_t offered_ = 0;
 };
 
 QString Megabytes(std::uint64_t bytes, Rounding rounding = Rounding::Up)
@@ -134,11 +138,13 @@ QByteArray KeptForm(const QImage& image)
     return KeptForm(image, std::numeric_limits<std::uint64_t>::max()).value_or(QByteArray());
 }
 
-std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most)
+std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most, std::uint64_t* offered)
 {
     QByteArray bytes;
     BoundedSink sink(bytes, most);
     const bool written = image.save(&sink, "PNG");
+    if (offered)
+        *offered = sink.Offered();
     if (sink.IsPassed())
         return std::nullopt;
     if (!written)

@@ -101,7 +101,8 @@ QString UnreadText(const std::string& bitmapName, const PictureIntake& intake,
 // The form the layout keeps an image in (PNG).
 QByteArray KeptForm(const QImage& image);
 // The same when it takes at most most bytes; none once it passes them (the encoding stops there,
-// a picture far larger is not encoded whole). Empty when the picture cannot be encoded.
-std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most);
+// a picture far larger is not encoded whole). Empty when the picture cannot be encoded. offered,
+// where given, counts the bytes the encoder offered, the last that passed the bound included.
+std::optional<QByteArray> KeptForm(const QImage& image, std::uint64_t most, std::uint64_t* offered = nullptr);
 
 } // namespace pictures
