@@ -17,6 +17,7 @@
 
 #include "RatioReporter.h"
 #include "pictures/PictureCoding.h"
+#include "pictures/PictureHeads.h"
 #include "pictures/intake/PictureDecoding.h"
 #include "pictures/intake/PictureIntake.h"
 #include "support/CostlyJpegs.h"

@@ -51,16 +51,6 @@ struct PictureCoding {
     bool IsTold() const { return kind != Kind::Untold; }
 };
 
-// The coding of encoded bytes from their heads: PNG, JPEG, GIF, BMP, PBM, PGM, PPM, XBM, XPM and
-// the first picture of an icon or a cursor (which its reader shows); anything else, or a head that
-// does not read, untold. A JPEG's segments are read as its decoder reads them, its scans counted
-// to the end of its image with what each works through (JpegHead).
-PictureCoding CodingOf(std::string_view bytes);
-
-// Whether the bytes begin as a JPEG: its decoder takes room for its coefficients beyond what
-// bounds any decoder's picture, so a JPEG whose head does not read is no picture.
-bool IsJpeg(std::string_view bytes);
-
 // The most scans a JPEG of the coding can need: a progressive one sends each of the 64
 // coefficients of each component in a scan of its own at most, and each of its bits at most once
 // (a point transform of 0 to 13: 14 bits); a sequential one sends each component once. The decoder

@@ -19,6 +19,7 @@
 #include "pictures/HeldPictureSize.h"
 #include "rack/LayoutBudget.h"
 #include "pictures/PictureCoding.h"
+#include "pictures/PictureHeads.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

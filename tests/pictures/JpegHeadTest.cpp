@@ -4,6 +4,7 @@
 // of its band in each and the bytes of its coded data.
 
 #include "pictures/PictureCoding.h"
+#include "pictures/PictureHeads.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "pictures/HeldPictureSize.h"
 #include "pictures/PictureBounds.h"
 #include "pictures/PictureCoding.h"
+#include "pictures/PictureHeads.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // interlaced, as 8-bit premultiplied colours; within the memory their coding tells; damaged or
 // stopped pictures end the read.
 
+#include "pictures/PictureHeads.h"
 #include "pictures/PngReading.h"
 #include "support/TestPng.h"
 

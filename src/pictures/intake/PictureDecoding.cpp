@@ -4,6 +4,7 @@
 #include "pictures/JpegForDecoder.h"
 #include "pictures/PictureBounds.h"
 #include "pictures/PictureCoding.h"
+#include "pictures/PictureHeads.h"
 #include "pictures/PngReading.h"
 
 #include <QBuffer>
