@@ -90,7 +90,7 @@ TEST_P(CostlyPictures, AKeptPictureOfAnOpenedLayoutIsShownOrRefusedWithItsCause)
 // coded, is within it. A 64 x 64 picture with 1,300,000 comments of 8 bytes (15.6 MB) would have
 // taken hours; 240 segments of 64 KB of Exif or of a colour profile made a peak of 49 MB.
 INSTANTIATE_TEST_SUITE_P(
-    IssueFiles, CostlyPictures,
+    CostlyFiles, CostlyPictures,
     ::testing::Values(
         CostlyCase{"ArithmeticRefinementsWithoutData", [] { return costly_jpeg::RefinedWithoutData(4096, 43); }, {},
                    "is an arithmetic-coded JPEG of 45 scans that take the work of "},
