@@ -16,7 +16,7 @@ struct PictureTake::Post {
     std::mutex mutex;
     PictureTake* take = nullptr;
     std::atomic<bool> given = false;
-    std::shared_ptr<rack::DecodeGate> gate;
+    std::shared_ptr<pictures::DecodeGate> gate;
 };
 
 PictureTake* PictureTake::Run(QObject& target, QWidget* sheet, Work work, Done done, Shown shown)

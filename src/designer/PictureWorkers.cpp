@@ -1,7 +1,8 @@
 #include "designer/PictureWorkers.h"
 
+#include "pictures/PictureBounds.h"
 #include "rack/LayoutBudget.h"
-#include "widgets/PictureDecoding.h"
+#include "pictures/intake/PictureDecoding.h"
 
 #include <QThread>
 
@@ -9,9 +10,9 @@
 
 namespace designer {
 
-PictureWorkers::PictureWorkers() : gate_(std::make_shared<rack::DecodeGate>(rack::kMaxDecodingBytes))
+PictureWorkers::PictureWorkers() : gate_(std::make_shared<pictures::DecodeGate>(pictures::kMaxDecodingBytes))
 {
-    widgets::BoundWholeDecodes();
+    pictures::BoundWholeDecodes();
     pool_.setObjectName("PictureWorkers");
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }

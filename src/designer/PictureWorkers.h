@@ -3,15 +3,16 @@
 // The workers that take pictures in for a designer (PictureTake), apart from Qt's global pool:
 // the GUI thread's own drawing hands parts of its work to the global pool and waits for them, so
 // a layout's pictures decoded there would hold the window until the last one is in. One core is
-// left to the GUI thread. The decodes on them share the gate of rack::kMaxDecodingBytes, and Qt's
-// reader may make at most what one decode may take (rack::kMaxPictureDecodeBytes: its allocation
+// left to the GUI thread. The decodes on them share the gate of pictures::kMaxDecodingBytes, and Qt's
+// reader may make at most what one decode may take (pictures::kMaxPictureDecodeBytes: its allocation
 // limit is brought within it, before any worker runs). What a decode frees is taken again by the
 // next, on whichever worker, so that the memory resident stays near what the gate lets in, and
 // no decode waits for the system to map and zero its blocks afresh. When they go, the gate
 // closes: the pictures not started are given up, and those being decoded stop at their next read.
 // Made and destroyed on the GUI thread; the gate is used on any thread.
 
-#include "rack/DecodeGate.h"
+#include "pictures/DecodeGate.h"
+#include "pictures/PictureBounds.h"
 
 #include <QThreadPool>
 
@@ -27,11 +28,11 @@ public:
     PictureWorkers& operator=(const PictureWorkers&) = delete;
 
     QThreadPool& Pool() { return pool_; }
-    const std::shared_ptr<rack::DecodeGate>& Gate() const { return gate_; }
+    const std::shared_ptr<pictures::DecodeGate>& Gate() const { return gate_; }
 
 private:
     QThreadPool pool_;
-    std::shared_ptr<rack::DecodeGate> gate_;
+    std::shared_ptr<pictures::DecodeGate> gate_;
 };
 
 } // namespace designer

@@ -17,6 +17,7 @@
 #include "designer/RackCtrl.h"
 #include "designer/RackNamePlacer.h"
 #include "model/BoundedFile.h"
+#include "pictures/MegabytesText.h"
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementXml.h"
 #include "rack/TileLayout.h"
@@ -506,8 +507,8 @@ void Sonvard3Test1::tellPicturesNotPasted(int refused, std::uint64_t room)
 {
     if (!Inform)
         return;
-    const QString most = QString::fromStdString(rack::MegabytesText(rack::kMaxLayoutPictureBytes));
-    const QString left = QString::fromStdString(rack::MegabytesText(room, rack::Rounding::Down));
+    const QString most = QString::fromStdString(pictures::MegabytesText(rack::kMaxLayoutPictureBytes));
+    const QString left = QString::fromStdString(pictures::MegabytesText(room, pictures::Rounding::Down));
     if (refused == 1)
         Inform(Tr("1 bitmap was not pasted: the pictures of the rack layout may take %1 MB together and %2 MB are "
                   "left.")

@@ -158,19 +158,20 @@ void MyDrawControl::SetPixel(unsigned x, unsigned y, bool on)
 
 void MyDrawControl::LoadImageFile(const QString& path)
 {
-    pictures.Read(path, WholeWithinOneHeldPicture, [this](PictureIntake intake) { TakePicture(intake); });
+    pictureReader.Read(path, pictures::WholeWithinOneHeldPicture,
+                       [this](pictures::PictureIntake intake) { TakePicture(intake); });
 }
 
 // A picture taken reports one change, not one per pixel.
-void MyDrawControl::TakePicture(const PictureIntake& intake)
+void MyDrawControl::TakePicture(const pictures::PictureIntake& intake)
 {
-    if (intake.refusal == PictureIntake::Refusal::Stopped)
+    if (intake.refusal == pictures::PictureIntake::Refusal::Stopped)
         return;
     if (!intake.IsTaken()) {
         const auto translate = [this](std::string_view text) { return tr(std::string(text).c_str()); };
-        const QString text = intake.refusal == PictureIntake::Refusal::NotAPicture
+        const QString text = intake.refusal == pictures::PictureIntake::Refusal::NotAPicture
                                  ? tr("%1 is no picture that can be read.").arg(intake.fileName)
-                                 : RefusalText(intake, translate);
+                                 : pictures::RefusalText(intake, translate);
         SV_LOG(base::LogWarning, "MyDrawControl: picture refused: ", text.toStdString());
         dialogs->ShowError(text);
         return;

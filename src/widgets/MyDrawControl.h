@@ -8,7 +8,7 @@
 // told with its cause and bound. GUI thread only.
 
 #include "widgets/BitmapFileDialogs.h"
-#include "widgets/PictureFileReader.h"
+#include "pictures/intake/PictureFileReader.h"
 #include "maths/MonoBitmap.h"
 
 #include <QPushButton>
@@ -40,7 +40,7 @@ public:
     // What the buttons do, once a file is chosen. A picture comes in later: its pixels are taken,
     // or its refusal told, once it is read (IsLoading no longer).
     void LoadImageFile(const QString& path);
-    bool IsLoading() const { return pictures.IsReading(); }
+    bool IsLoading() const { return pictureReader.IsReading(); }
     bool ExportFile(const QString& path);
     int ImportFile(const QString& path);
     void CopyBitmap() const;
@@ -72,7 +72,7 @@ private:
     void NameButtons();
     void PlaceButtons();
     void OnLoad();
-    void TakePicture(const widgets::PictureIntake& intake);
+    void TakePicture(const pictures::PictureIntake& intake);
     void OnExport();
     void OnImport();
 
@@ -85,5 +85,5 @@ private:
     std::unique_ptr<BitmapFileDialogs> dialogs;
     bool editable = true;
     bool capturing = false;
-    widgets::PictureFileReader pictures;
+    pictures::PictureFileReader pictureReader;
 };
