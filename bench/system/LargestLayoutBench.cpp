@@ -17,6 +17,8 @@
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/Sonvard3Test1.h"
+#include "pictures/MegabytesText.h"
+#include "pictures/PictureBounds.h"
 #include "platform/AtomicFile.h"
 #include "device/NewBar_Group.h"
 #include "rack/LayoutBudget.h"
@@ -57,7 +59,7 @@ QImage LargestPicture()
             for (int x = 0; x < side; ++x)
                 line[x] = random() | 0xFF000000u;
         }
-        if (static_cast<std::uint64_t>(designer::KeptForm(noise).size()) <= rack::kMaxImageBytes)
+        if (static_cast<std::uint64_t>(designer::KeptForm(noise).size()) <= pictures::kMaxImageBytes)
             return noise;
     }
 }
@@ -89,8 +91,8 @@ public:
         while (told.empty())
             designer.CopyPasteCtrls(2);
         std::fprintf(stderr, "pictures: %d of %s MB each, %s MB left; refused: %s\n", Pictures(),
-                     rack::MegabytesText(picture->KeptBytes()).c_str(),
-                     rack::MegabytesText(designer.PictureRoom(), rack::Rounding::Down).c_str(), told.c_str());
+                     pictures::MegabytesText(picture->KeptBytes()).c_str(),
+                     pictures::MegabytesText(designer.PictureRoom(), pictures::Rounding::Down).c_str(), told.c_str());
         // Racks and texts write the same: a few racks, since clearing many racks is slow of its own.
         const std::string longest(rack::kMaxElementTextBytes, '\'');
         for (int i = 0; designer.LayoutRoom() > 0; ++i) {

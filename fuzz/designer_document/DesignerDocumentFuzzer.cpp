@@ -5,6 +5,7 @@
 // damaged values become their defaults.)
 
 #include "base/XmlReading.h"
+#include "pictures/PictureBounds.h"
 #include "rack/ElementXml.h"
 
 #include <pugixml.hpp>
@@ -36,7 +37,7 @@ public:
     bool AddBitmap(const rack::ElementState& state, rack::BitmapData data) override
     {
         check(state);
-        if (data.imageBytes.size() > rack::kMaxImageBytes)
+        if (data.imageBytes.size() > pictures::kMaxImageBytes)
             std::abort();
         pictureBytes += data.imageBytes.size();
         if (pictureBytes > rack::kMaxLayoutPictureBytes)

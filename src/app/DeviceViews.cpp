@@ -99,7 +99,7 @@ private:
 
 DeviceViews::DeviceViews(Parts parts)
     : parts_(parts), tabs_(parts.tabs), rowFit_(std::make_unique<TreeRowFit>(parts.tree)),
-      monitoring_(std::make_unique<CtrlColumnList::ColumnList>()), loadingNote_(new LoadingNote(parts.tabs))
+      monitoring_(std::make_unique<CtrlColumnList::ColumnList>()), loadingNote_(parts.note)
 {
     monitoring_->setObjectName("MonitoringList");
     // The list's keys are device ids, which tell a user nothing: no popup shows one over a
@@ -388,12 +388,13 @@ void DeviceViews::checkLife(int devid)
     // Only an online device's note depends on its readings.
     const device::ReadingsAge readings =
         life.state == device::LifeState::Online ? handler.CheckReadings() : device::ReadingsAge{};
-    const device::LifeShown shown = device::ShowLife(life.state, readings);
+    const device::LifeShown shown = device::ShowLife(life, readings);
     device::LifeShown& kept = shown_[devid];
     const bool changed = kept.note != shown.note || kept.faded != shown.faded;
     kept = shown;
     const bool failed = shown.note == device::PageNote::Refused || shown.note == device::PageNote::PresetUnconfirmed
-                        || shown.note == device::PageNote::FlashFailed || shown.note == device::PageNote::Unreached;
+                        || shown.note == device::PageNote::FlashFailed || shown.note == device::PageNote::Unreached
+                        || shown.note == device::PageNote::UnreachedTriesEnded;
     tellFailure(devid, failed ? noteText(devid, shown.note) : QString());
     // A failed preset's note names the preset, which another may follow; a failed load's note the
     // menu entry that loads the device again, which placing it in the system changes.
@@ -452,8 +453,12 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
                  "in its menu.")
             .arg(name);
     case device::PageNote::Unreached:
-        return T("%1: the firmware update could not reach it. Check that it is switched on and connected, then "
-                 "choose Reconnect in its menu.")
+        return T("%1: the firmware update could not reach it. Check that it is switched on and connected: the "
+                 "program tries to connect to it.")
+            .arg(name);
+    case device::PageNote::UnreachedTriesEnded:
+        return T("%1: the firmware update could not reach it, and it still does not answer. Check that it is "
+                 "switched on and connected, then choose Reconnect in its menu.")
             .arg(name);
     }
     return {};
@@ -462,7 +467,7 @@ QString DeviceViews::noteText(int devid, device::PageNote note) const
 void DeviceViews::showNote()
 {
     const int devid = tabs_.Current();
-    loadingNote_->Say(noteText(devid, NoteOf(devid)));
+    loadingNote_.Say(noteText(devid, NoteOf(devid)));
 }
 
 void DeviceViews::ZoomPages(float factor)

@@ -10,7 +10,7 @@
 // Monitor pages are built when the monitoring list (the meter bridge) shows. A planned device has
 // no tile in the device tree, which lists the devices on the network; its tab caption is grey and
 // its monitor page shows faded: it has no readings. While a device loads its values (its tile
-// shows it connected, not yet online), a note beside the device tabs says so when its page is
+// shows it connected, not yet online), a note above the device tabs says so when its page is
 // shown, and its monitor page shows faded: the readings wait behind the load. So too while the
 // device's readings are older than its link's answer bound (a device nobody looks at is read
 // seldom, a slow one may owe many requests): until newer ones are in. The device refreshes its
@@ -63,6 +63,7 @@ class DeviceViews final : public shell::DeviceWindowView, public device::DeviceL
 public:
     struct Parts {
         QTabWidget& tabs;
+        LoadingNote& note; // in the line above the tabs
         QTreeWidget& tree;
         const guiobj::DeviceControlMap& templates;
         deviceui::DeviceUiServices& tileServices;
@@ -181,7 +182,7 @@ private:
     // device to tell its tile when newer readings are in).
     void checkLife(int devid);
     void setOffline(int devid, bool offline);
-    // The note beside the tabs when devid's page is shown, and the fading of its monitor page,
+    // The note above the tabs when devid's page is shown, and the fading of its monitor page,
     // as they are now.
     void showState(int devid);
     // Says a failure's text in the status line unless it was said last; an empty text forgets it.
@@ -206,7 +207,7 @@ private:
     float zoom_ = 1.0f;
     QSize monitorTile_;
     std::unique_ptr<CtrlColumnList::ColumnList> monitoring_;
-    LoadingNote* loadingNote_; // the tab widget's
+    LoadingNote& loadingNote_;
     std::map<int, std::unique_ptr<guiobj::CFactory>> devicePages_;
     std::map<int, std::unique_ptr<guiobj::CFactory>> monitorPages_;
     std::map<int, device::DeviceInfo> unbuiltPages_; // device pages whose tab was not shown yet

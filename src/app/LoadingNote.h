@@ -1,30 +1,22 @@
 #pragma once
 
-// The note at the right end of the device tab bar, in the bar's own row beside the tabs: the
-// device whose page is shown is loading its values, or its readings are older than its link's
-// answer bound, so what the page shows is not yet what the device holds. Standing outside the
-// pages, it covers nothing of any of them at any screen scale. It is as high as the tabs and
-// wide enough for its whole text. GUI thread only.
+// The note on the device whose page is shown, in a line of its own above the device tabs: the
+// device is loading its values, its readings are older than its link's answer bound, or why it is
+// not online (a refused load, an unconfirmed preset, a firmware update that stopped part way or
+// could not reach it). It takes the width of the pages' pane and wraps its text there, so that it
+// shows the whole of it, the device's name included, in any language and at any screen scale, and
+// covers nothing: neither the pages nor any device's tab. GUI thread only.
 
 #include <QLabel>
-
-class QTabWidget;
 
 namespace app {
 
 class LoadingNote final : public QLabel {
 public:
-    // Becomes the tab widget's top right corner widget, which the tab widget owns.
-    explicit LoadingNote(QTabWidget& tabs);
+    explicit LoadingNote(QWidget* parent = nullptr);
 
     // Shows text; an empty one hides the note.
     void Say(const QString& text);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    QTabWidget& tabs_;
 };
 
 } // namespace app

@@ -117,9 +117,14 @@ void NetworkController::ScanNetworkCB()
                                           tools::SenderAddresses(found));
     };
     tools::ScanDialog2C dialog(std::move(services), &parts_.window);
+    dialog.SetRange(settings.scanFrom, settings.scanTo);
     dialog.Execute();
-    settings.scanFrom = dialog.FromIp();
-    settings.scanTo = dialog.ToIp();
+    // A range the dialog proposed from what discovery knew then is proposed anew the next time,
+    // from what it knows then; only the user's own choice is kept.
+    if (dialog.RangeChosen()) {
+        settings.scanFrom = dialog.FromIp();
+        settings.scanTo = dialog.ToIp();
+    }
     SV_LOG(base::LogDebug, "Sonvard3::ScanNetworkCB: DOne");
 }
 

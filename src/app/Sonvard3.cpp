@@ -9,6 +9,7 @@
 #include "app/DesignerHost.h"
 #include "app/DeviceRecordDialogs.h"
 #include "app/LibraryTools.h"
+#include "app/LoadingNote.h"
 #include "app/MaintenanceDialogs.h"
 #include "designer/Sonvard3Test1.h"
 #include "app/DeviceUiHost.h"
@@ -17,6 +18,7 @@
 #include "app/GroupViews.h"
 #include "widgets/DockLayoutFile.h"
 #include "widgets/OutsideFiles.h"
+#include "widgets/PaneSight.h"
 #include "app/MenuBuilder.h"
 #include "app/MouseLock.h"
 #include "app/NetworkController.h"
@@ -59,6 +61,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -347,6 +350,8 @@ QDockWidget* Sonvard3::addPane(const char* name, const char* title, QWidget* con
     pane->setObjectName(name); // the dock layout file keeps the panes by these names
     content->setMinimumSize(minimum);
     pane->setWidget(content);
+    // A pane whose tab is turned away stays shown out of the window: no key may reach it there.
+    widgets::TakeKeysOnlyInSight(*content);
     addDockWidget(Qt::LeftDockWidgetArea, pane);
     panes_.push_back(pane);
     return pane;
@@ -365,8 +370,17 @@ void Sonvard3::DockInit()
     auto* root = new QTreeWidgetItem(deviceTree_);
     widgets::KeepTranslated(*root, "Interfaces", TableWords());
     root->setIcon(0, QIcon(QPixmap::fromImage(Sonvard2Img::Get(kInterfaceImage))));
-    deviceTabs_ = new QTabWidget;
+    // The device pages' pane: the note on the device shown has a line of its own above the tabs.
+    auto* devicePages = new QWidget;
+    devicePages->setObjectName("DevicePages");
+    deviceNote_ = new LoadingNote(devicePages);
+    deviceTabs_ = new QTabWidget(devicePages);
     deviceTabs_->setObjectName("DeviceView");
+    auto* column = new QVBoxLayout(devicePages);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(deviceNote_);
+    column->addWidget(deviceTabs_, 1);
     groupTabs_ = new QTabWidget(this);
     groupTabs_->setObjectName("GroupView");
     if (LiteVersion)
@@ -376,7 +390,7 @@ void Sonvard3::DockInit()
     // Small minimum heights: the panes stack in one dock area and must fit a 1024-pixel screen
     // together; the device and group pages scroll inside their tabs.
     addPane("DeviceList", "Device List", deviceTree_, {300, 120});
-    addPane("DevManager", "Device Pages", deviceTabs_, {600, 160});
+    addPane("DevManager", "Device Pages", devicePages, {600, 160});
     if (!LiteVersion) {
         addPane("GroupManager", "Group Pages", groupTabs_, {600, 160});
         addPane("NewGroupManager", "Rack Designer", &Designer().Designer(), {800, 160});
@@ -401,7 +415,8 @@ void Sonvard3::DeviceInit()
 {
     device::CheckMainThread(executor_, "Sonvard3::DeviceInit");
     deviceUi_ = std::make_unique<DeviceUiHost>(*this, env_.prompter, settings_, SuperUserTypes);
-    deviceViews_ = std::make_unique<DeviceViews>(DeviceViews::Parts{*deviceTabs_, *deviceTree_, pages_, *deviceUi_});
+    deviceViews_ = std::make_unique<DeviceViews>(
+        DeviceViews::Parts{*deviceTabs_, *deviceNote_, *deviceTree_, pages_, *deviceUi_});
     deviceViews_->SetUserModes([] { return shell::IsDebugMode(); }, [] { return shell::IsManufacturerMode(); });
     // The designer before the devices: their handlers ask it whether their device stands in a rack.
     designerHost_ = std::make_unique<DesignerHost>(*this, userFile(kDesignerLayoutFile));

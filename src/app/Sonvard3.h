@@ -91,6 +91,7 @@ class DeviceUiHost;
 class DeviceViews;
 class GroupViews;
 class LibraryTools;
+class LoadingNote;
 class MaintenanceDialogs;
 class MenuBuilder;
 class MouseLock;
@@ -416,6 +417,7 @@ private:
     QToolBar* toolbar_ = nullptr;
     QTreeWidget* deviceTree_ = nullptr;
     QTabWidget* deviceTabs_ = nullptr;
+    LoadingNote* deviceNote_ = nullptr; // in its own line above deviceTabs_
     QTabWidget* groupTabs_ = nullptr;
     QPointer<QDialog> meterBridge_;
     // Geometry of the monitoring column list: cells per row, cell width and height.

@@ -42,7 +42,7 @@ void Sonvard3::ShowDevicePane(int id, int kind)
     if (!content)
         return;
     for (QDockWidget* pane : panes_)
-        if (pane->widget() == content) {
+        if (pane->isAncestorOf(content)) {
             pane->show();
             pane->raise();
         }

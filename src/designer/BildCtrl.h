@@ -26,7 +26,7 @@ public:
     // Without an image: resizable, shows "no image".
     explicit BildCtrl(QWidget* parent = nullptr);
     // With an image: its size in millimetres, not resizable. An image whose kept form would be
-    // larger than a document's picture may be (rack::kMaxImageBytes) is not taken: Image() is null.
+    // larger than a document's picture may be (pictures::kMaxImageBytes) is not taken: Image() is null.
     explicit BildCtrl(const QImage& image, QWidget* parent = nullptr);
     // With a picture taken in (its image and kept form), as the image above.
     explicit BildCtrl(const PictureIntake& picture, QWidget* parent = nullptr);

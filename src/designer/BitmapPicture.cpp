@@ -2,10 +2,11 @@
 
 #include "designer/DCtrl.h"
 #include "designer/DParentCtrl.h"
-#include "widgets/PictureDecoding.h"
+#include "pictures/PictureBounds.h"
+#include "pictures/intake/PictureDecoding.h"
 #include "designer/PictureTake.h"
 #include "designer/Sonvard3Test1.h"
-#include "rack/HeldPictureSize.h"
+#include "pictures/HeldPictureSize.h"
 #include "rack/LayoutBudget.h"
 
 #include <QTimer>
@@ -17,14 +18,14 @@ namespace designer {
 
 namespace {
 
-rack::PictureSize ToPictureSize(QSize size) { return {size.width(), size.height()}; }
-QSize ToQSize(rack::PictureSize size) { return {size.width, size.height}; }
+pictures::PictureSize ToPictureSize(QSize size) { return {size.width(), size.height()}; }
+QSize ToQSize(pictures::PictureSize size) { return {size.width, size.height}; }
 
 // Held at the drawn size, within the share and the most one picture holds.
-rack::PictureSize HeldWithin(QSize drawn, QSize whole, std::uint64_t share)
+pictures::PictureSize HeldWithin(QSize drawn, QSize whole, std::uint64_t share)
 {
-    const rack::PictureSize held = rack::HeldSize(ToPictureSize(drawn), ToPictureSize(whole));
-    return rack::FitWithin(held, std::min(share, rack::kMaxOneHeldPictureBytes));
+    const pictures::PictureSize held = pictures::HeldSize(ToPictureSize(drawn), ToPictureSize(whole));
+    return pictures::FitWithin(held, std::min(share, pictures::kMaxOneHeldPictureBytes));
 }
 
 QByteArray View(const std::string& bytes)
@@ -66,7 +67,7 @@ void BitmapPicture::Keep(Bytes bytes, bool damaged)
     bytes_ = std::move(bytes);
     image_ = QImage();
     damaged_ = damaged;
-    whole_ = bytes_ && !damaged_ ? widgets::MadeSizeOf(View(*bytes_)) : QSize();
+    whole_ = bytes_ && !damaged_ ? pictures::MadeSizeOf(View(*bytes_)) : QSize();
     DrawnSizeChanged();
 }
 
@@ -124,7 +125,7 @@ void BitmapPicture::DrawnSizeChanged()
         return;
     }
     const bool known = holds && whole_.isValid();
-    member_->Ask(known ? rack::HeldBytes(HeldWithin(drawnSize(), whole_, rack::kNoShareLimit)) : 0);
+    member_->Ask(known ? pictures::HeldBytes(HeldWithin(drawnSize(), whole_, rack::kNoShareLimit)) : 0);
 }
 
 void BitmapPicture::scheduleFollow()

@@ -3,8 +3,8 @@
 // A bitmap's picture: the bytes the layout keeps (shared with its copies and with the workers that
 // decode them, never changed: a new picture is a new one), the picture's own size (the size its
 // decoder makes: told by its head, or known once it is decoded), and the image held for drawing
-// at the size the bitmap is drawn, in device pixels (rack::HeldSize), at most
-// rack::kMaxOneHeldPictureBytes and within its share of the layout's room (HeldPictures). The held
+// at the size the bitmap is drawn, in device pixels (pictures::HeldSize), at most
+// pictures::kMaxOneHeldPictureBytes and within its share of the layout's room (HeldPictures). The held
 // image follows the drawn size in the next turn after it changed: it is decoded from the bytes
 // where it must grow and scaled down from the image held where it shrinks, off the GUI thread, and
 // the bitmap draws the image it holds, scaled, meanwhile. A picture read from the document is

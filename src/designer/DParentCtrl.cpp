@@ -422,6 +422,13 @@ void DParentCtrl::hideEvent(QHideEvent* event)
     pointer_->ViewHidden();
 }
 
+void DParentCtrl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        pointer_->ViewHidden();
+}
+
 void DParentCtrl::RightClicked(QPoint point)
 {
     if (WhenRightClick)

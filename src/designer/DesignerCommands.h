@@ -21,14 +21,14 @@ namespace guiobj {
 class CFactory;
 }
 
-namespace widgets {
+namespace pictures {
 struct PictureIntake;
 }
 
 namespace designer {
 
 class DCtrl;
-using widgets::PictureIntake;
+using pictures::PictureIntake;
 
 int GroupCmdAddDevice(int key, const device::_GroupInfoGui& group, int channel);
 int GroupCmdRemoveDevice(int key, const device::_GroupInfoGui& group, int channel);

@@ -1,23 +1,31 @@
 #pragma once
 
-// The designer takes its pictures through the program's one picture intake (widgets), by these
-// names.
+// The designer takes its pictures through the program's one picture intake (pictures), by these
+// names; a picture placed on the sheet is measured against the room the layout's pictures have
+// left of rack::kMaxLayoutPictureBytes.
 
-#include "widgets/PictureIntake.h"
+#include "pictures/intake/PictureIntake.h"
+#include "rack/LayoutBudget.h"
+
+#include <cstdint>
 
 namespace designer {
 
-using widgets::Decoding;
-using widgets::FitInRoom;
-using widgets::HeldFor;
-using widgets::KeptForm;
-using widgets::kMaxPictureSide;
-using widgets::PictureIntake;
-using widgets::ReadKeptPicture;
-using widgets::RefusalText;
-using widgets::TakePicture;
-using widgets::TakePictureBytes;
-using widgets::TakePictureFile;
-using widgets::UnreadText;
+using pictures::Decoding;
+using pictures::HeldFor;
+using pictures::KeptForm;
+using pictures::kMaxPictureSide;
+using pictures::PictureIntake;
+using pictures::ReadKeptPicture;
+using pictures::RefusalText;
+using pictures::TakePicture;
+using pictures::TakePictureBytes;
+using pictures::TakePictureFile;
+using pictures::UnreadText;
+
+inline void FitInRoom(PictureIntake& intake, std::uint64_t left)
+{
+    pictures::FitInRoom(intake, {left, rack::kMaxLayoutPictureBytes});
+}
 
 } // namespace designer

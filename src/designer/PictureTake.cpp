@@ -17,7 +17,7 @@ struct PictureTake::Post {
     std::mutex mutex;
     PictureTake* take = nullptr;
     std::atomic<bool> given = false;
-    std::shared_ptr<rack::DecodeGate> gate;
+    std::shared_ptr<pictures::DecodeGate> gate;
     std::shared_ptr<const std::atomic<bool>> workersGone;
 
     bool IsWanted() const { return !given && !(workersGone && *workersGone); }

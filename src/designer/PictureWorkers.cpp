@@ -1,16 +1,20 @@
 #include "designer/PictureWorkers.h"
 
-#include "widgets/PictureDecoding.h"
+#include "pictures/intake/PictureDecoding.h"
+#include "pictures/intake/ProgramDecodes.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
 
 namespace designer {
 
-PictureWorkers::PictureWorkers() : gate_(widgets::DecodesGate()), gone_(std::make_shared<std::atomic<bool>>(false))
+PictureWorkers::PictureWorkers()
+    : gate_(pictures::ProgramDecodes::Of(*QCoreApplication::instance()).Gate()),
+      gone_(std::make_shared<std::atomic<bool>>(false))
 {
-    widgets::BoundWholeDecodes();
+    pictures::BoundWholeDecodes();
     pool_.setObjectName("PictureWorkers");
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }

@@ -11,6 +11,7 @@
 #include "rack/LayoutBudget.h"
 #include "shell/Translation.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/PaneSight.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -188,6 +189,10 @@ PropertiesWindow::PropertiesWindow(QWidget* parent, std::function<QString(std::s
     layout->addWidget(grid_);
     layout->addWidget(note_);
     addSheetRows();
+    new widgets::PaneSight(*this, [this](bool inSight) {
+        if (!inSight)
+            leaveSight();
+    });
 }
 
 PropertiesWindow::~PropertiesWindow() { clearRows(); }
@@ -258,9 +263,9 @@ void PropertiesWindow::clearRows()
 void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
 {
     // An edit applied as it ends may make the designer ask for the rows anew: this call makes them.
-    if (endingEdit_)
+    if (endingForSelection_)
         return;
-    endOpenEdit();
+    endOpenEdit(true);
     if (!std::exchange(noteOutlivesSelection_, false))
         note_->hide();
     elements_.clear();
@@ -286,9 +291,10 @@ void PropertiesWindow::SetElements(const std::vector<DCtrl*>& elements)
 
 // A click on the sheet or an element takes the focus before it changes the selection, and so ends
 // the edit; a selection changed otherwise would take the field away with what was typed in it.
-void PropertiesWindow::endOpenEdit()
+// The pane leaving the user's sight ends it too, the rows staying.
+void PropertiesWindow::endOpenEdit(bool selectionFollows)
 {
-    endingEdit_ = true;
+    endingForSelection_ = selectionFollows;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         QWidget* editor = grid_->cellWidget(row, kValue);
         if (auto* real = dynamic_cast<RealField*>(editor))
@@ -296,7 +302,16 @@ void PropertiesWindow::endOpenEdit()
         else if (auto* whole = dynamic_cast<WholeField*>(editor))
             whole->EndEdit();
     }
-    endingEdit_ = false;
+    endingForSelection_ = false;
+}
+
+// The pane's page went (its tab turned away, the pane closed), leaving the pane shown where the
+// user cannot see it: an entry under way ends, as a change of the selection ends it, and a
+// refusal's note stands until the selection changes.
+void PropertiesWindow::leaveSight()
+{
+    endOpenEdit(false);
+    noteOutlivesSelection_ = false;
 }
 
 void PropertiesWindow::ShowPlaces()
@@ -413,7 +428,7 @@ void PropertiesWindow::takeTyped(Field& field, int row, const std::function<void
         // A press elsewhere took the focus: the click may change the selection next, which the
         // note outlives. Return, Tab or another window leave the selection as it is.
         noteOutlivesSelection_ =
-            endingEdit_ || (!field.hasFocus() && QGuiApplication::mouseButtons() != Qt::NoButton);
+            endingForSelection_ || (!field.hasFocus() && QGuiApplication::mouseButtons() != Qt::NoButton);
     };
 }
 

@@ -4,8 +4,8 @@
 // have in common, each value with its editor; an edit is applied at once to every selected element.
 // With nothing selected it shows the sheet's size, grid and colours, read and written through
 // WhenRequest. For device tiles it offers merging a planned device, editing the device, clearing
-// its group table and, in grouping mode, a switch per channel of the current channel group.
-// GUI thread only.
+// its group table and, in grouping mode, a switch per channel of the current channel group. An
+// entry under way ends when the selection changes and when the pane's page goes. GUI thread only.
 
 #include "rack/Geometry.h"
 #include "rack/PropertiesC.h"
@@ -79,8 +79,11 @@ private:
     void addSheetRows();
     // A whole-number row: its field offers what the element takes.
     void addWholeRow(int id, const QString& label, int value, DCtrl& element);
-    // Ends the edit under way in a number field, as the focus leaving it does, before its row goes.
-    void endOpenEdit();
+    // Ends the edit under way in a number field, as the focus leaving it does: before its row goes
+    // for another selection (selectionFollows; a refusal's note outlives that change), or as the
+    // pane leaves the user's sight.
+    void endOpenEdit(bool selectionFollows);
+    void leaveSight();
     void showRoom(TypedField<QDoubleSpinBox>& spin, double low, double high, double value) const;
     template <typename Field>
     void takeTyped(Field& field, int row, const std::function<void()>& apply, const QString& unit);
@@ -112,7 +115,7 @@ private:
     QPointer<QCheckBox> showGrid_;
     bool grouping_ = false;
     bool filling_ = false;
-    bool endingEdit_ = false;
+    bool endingForSelection_ = false;
     // The note tells of an edit refused as a press elsewhere took the focus or as its row went:
     // the change of the selection that this ends with keeps the note.
     bool noteOutlivesSelection_ = false;

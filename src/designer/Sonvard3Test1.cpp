@@ -17,7 +17,7 @@
 #include "designer/RackCtrl.h"
 #include "designer/RackNamePlacer.h"
 #include "model/BoundedFile.h"
-#include "platform/FreeMemory.h"
+#include "pictures/MegabytesText.h"
 #include "rack/CanvasGeometry.h"
 #include "rack/ElementXml.h"
 #include "rack/TileLayout.h"
@@ -26,6 +26,7 @@
 #include "widgets/BoxTitle.h"
 #include "widgets/DockLayoutFile.h"
 #include "widgets/LayoutSize.h"
+#include "widgets/PaneSight.h"
 #include "widgets/Retranslation.h"
 
 #include <QApplication>
@@ -53,9 +54,24 @@ Sonvard3Test1* g_designer = nullptr;
 constexpr QSize kCanvasLayoutSize(856, 604);
 constexpr QSize kPaneMinimum(250, 200);
 constexpr int kModeFieldWidth = 150;
+// The pixels of one photograph of 8 megapixels as a decoder makes them: pictures that large (in
+// all) leave memory behind worth giving back when their sheet is cleared.
+constexpr std::uint64_t kPicturesWorthGivingBack = std::uint64_t(32) << 20;
+constexpr std::uint64_t kDecodedBytesPerPixel = 4;
 constexpr float kZoomSteps[] = {0.5f, 0.75f, 1.0f, 2.0f, 4.0f, 8.0f};
 
 enum ItemColumn { kIndexColumn, kCtrlColumn, kTypeColumn, kNameColumn, kItemColumns };
+
+// The bytes the pictures of the elements take as their decoder makes them, whole.
+std::uint64_t PicturePixelBytes(const std::vector<DCtrl*>& elements)
+{
+    std::uint64_t bytes = 0;
+    for (const DCtrl* element : elements)
+        if (const auto* bitmap = dynamic_cast<const BildCtrl*>(element); bitmap && bitmap->PictureSize().isValid())
+            bytes += std::uint64_t(bitmap->PictureSize().width()) * std::uint64_t(bitmap->PictureSize().height()) *
+                     kDecodedBytesPerPixel;
+    return bytes;
+}
 
 // Every wheel turn over a window of the application zooms the designer one step; the event goes
 // on. A turn reaches its window once and then the widgets under the mouse: it is counted at
@@ -116,7 +132,7 @@ Sonvard3Test1::Sonvard3Test1(model::CDispatchBase* hub, QWidget* parent) : QMain
     picturesProgress_->WhenAllIn = [this] {
         tellPicturesUnread();
         // What the decodes took goes back to the system once the last is over.
-        platform::ReleaseFreedMemory();
+        GiveMemoryBack();
     };
     statusBar()->insertPermanentWidget(0, picturesProgress_);
     onModeChanged();
@@ -238,6 +254,8 @@ void Sonvard3Test1::DockInit()
         // The panes grow with the standard font, so that their rows keep their texts.
         widgets::SetLayoutMinimumSize(*content, kPaneMinimum);
         pane->setWidget(content);
+        // A pane whose tab is turned away stays shown out of the window: no key may reach it there.
+        widgets::TakeKeysOnlyInSight(*content);
         addDockWidget(area, pane);
         return pane;
     };
@@ -489,8 +507,8 @@ void Sonvard3Test1::tellPicturesNotPasted(int refused, std::uint64_t room)
 {
     if (!Inform)
         return;
-    const QString most = QString::fromStdString(rack::MegabytesText(rack::kMaxLayoutPictureBytes));
-    const QString left = QString::fromStdString(rack::MegabytesText(room, rack::Rounding::Down));
+    const QString most = QString::fromStdString(pictures::MegabytesText(rack::kMaxLayoutPictureBytes));
+    const QString left = QString::fromStdString(pictures::MegabytesText(room, pictures::Rounding::Down));
     if (refused == 1)
         Inform(Tr("1 bitmap was not pasted: the pictures of the rack layout may take %1 MB together and %2 MB are "
                   "left.")
@@ -599,9 +617,13 @@ void Sonvard3Test1::PurgeCtrls()
     for (const QPointer<DCtrl>& tile : tiles_)
         if (tile)
             all.push_back(tile);
+    const bool picturesTookMuch = PicturePixelBytes(all) >= kPicturesWorthGivingBack;
     removeCtrls(all);
-    // The layout's pictures are gone: so goes the memory they held.
-    platform::ReleaseFreedMemory();
+    // The layout's pictures are gone: so goes what they and their decodes held. A sheet without
+    // (or with small ones, such as logos) leaves the heap as it is: giving back the pages a large
+    // system of devices freed only has the next system fault them all in again.
+    if (picturesTookMuch)
+        GiveMemoryBack();
 }
 
 // The elements without a device leave the sheet here, the tiles with their devices through the

@@ -11,6 +11,7 @@
 #include "designer/DesignerHooks.h"
 #include "designer/PictureIntake.h"
 #include "model/BoundedFile.h"
+#include "platform/FreeMemory.h"
 #include "rack/ElementData.h"
 #include "rack/ElementXml.h"
 #include "rack/GroupDescription.h"
@@ -106,6 +107,9 @@ public:
     std::function<void(const QString&)> Inform;
     // The id of a new group with its host word: the program's generator; tests replace it.
     std::function<rack::GeneratedId(const char* prefix)> GenerateGroupId = rack::NewGroupId;
+    // Gives what the process freed back to the system: once the pictures coming onto a sheet are
+    // in, and when a sheet whose pictures took much memory is cleared (PurgeCtrls). Tests count it.
+    std::function<void()> GiveMemoryBack = platform::ReleaseFreedMemory;
 
     // The product designer data editor.
     void EditDeviceSettings(shell::CustomDeviceData* data);

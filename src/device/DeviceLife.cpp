@@ -24,9 +24,8 @@ private:
 };
 
 constexpr States kEvery{S::Offline, S::Linked, S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused,
-                        S::PresetFailed, S::OutOfSync, S::FlashFailed, S::Unreached};
-// Every state a link's loss or close changes: a device left after a failed flash, or one an update
-// could not reach, stays so.
+                        S::PresetFailed, S::OutOfSync, S::FlashFailed};
+// Every state a link's loss or close changes: a device left after a failed flash stays so.
 constexpr States kLosable{S::Offline, S::Linked, S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused,
                           S::PresetFailed, S::OutOfSync};
 
@@ -53,13 +52,16 @@ constexpr Rule kRules[] = {
     {E::Synced, {S::Refused, S::PresetFailed, S::OutOfSync}, S::Online},
     {E::Dirtied, {S::Online}, S::OutOfSync},
     {E::FlashStopped, {S::Offline}, S::FlashFailed},
-    {E::UpdateUnreached, {S::Offline}, S::Unreached},
 };
 
 constexpr States kAnswered{S::Replaced, S::Loading, S::Reloading, S::Online, S::Refused, S::PresetFailed, S::OutOfSync};
 constexpr States kProven{S::Reloading, S::Online, S::Refused, S::PresetFailed, S::OutOfSync};
 constexpr States kLoading{S::Loading, S::Reloading};
 constexpr States kReadsLive{S::Loading, S::Reloading, S::Online, S::Refused, S::PresetFailed, S::OutOfSync};
+// The device has answered a whole load on its link (what the load brought decides between online
+// and refused): a device an update could not reach is reached again. A flash that stopped part way
+// reached it too, and tells its own advice.
+constexpr States kReachedAgain{S::Online, S::Refused, S::OutOfSync, S::FlashFailed};
 
 } // namespace
 
@@ -95,6 +97,8 @@ std::optional<LifeTransition> DeviceLife::ApplyLocked(LifeEvent event)
     state_ = *next;
     if (transition.to != LifeState::PresetFailed)
         failedPreset_ = 0;
+    if (kReachedAgain.Has(transition.to))
+        unreached_ = Unreach::None;
     return transition;
 }
 
@@ -119,6 +123,30 @@ std::optional<LifeTransition> DeviceLife::FailPreset(int preset)
     return transition;
 }
 
+bool DeviceLife::MoveUnreach(Unreach from, Unreach to)
+{
+    std::lock_guard guard(lock_);
+    if (unreached_ != from)
+        return false;
+    unreached_ = to;
+    return true;
+}
+
+bool DeviceLife::TellUnreached()
+{
+    std::lock_guard guard(lock_);
+    // Only a device let go is told so; one answering on its link, or one whose flash stopped part
+    // way, is not.
+    if (state_ != LifeState::Offline || unreached_ == Unreach::Trying)
+        return false;
+    unreached_ = Unreach::Trying;
+    return true;
+}
+
+bool DeviceLife::EndTries() { return MoveUnreach(Unreach::Trying, Unreach::TriesEnded); }
+
+bool DeviceLife::RenewTries() { return MoveUnreach(Unreach::TriesEnded, Unreach::Trying); }
+
 LifeState DeviceLife::State() const
 {
     std::lock_guard guard(lock_);
@@ -128,7 +156,7 @@ LifeState DeviceLife::State() const
 LifeSnapshot DeviceLife::Snapshot() const
 {
     std::lock_guard guard(lock_);
-    return {state_, failedPreset_};
+    return {state_, failedPreset_, unreached_};
 }
 
 namespace {
@@ -144,9 +172,25 @@ Lamp LampOf(LifeState state, bool warning)
 
 bool ReadingsWait(const ReadingsAge& readings) { return !readings.ageMs || *readings.ageMs > readings.boundMs; }
 
-PageNote NoteOf(LifeState state, const ReadingsAge& readings)
+// An update that could not reach the device is told while no link is up, or one on which the
+// entry's own device has answered nothing: a load under way, or a preset it did not confirm, says
+// its own.
+PageNote UnreachedNote(Unreach unreached)
 {
-    switch (state) {
+    switch (unreached) {
+    case Unreach::Trying:
+        return PageNote::Unreached;
+    case Unreach::TriesEnded:
+        return PageNote::UnreachedTriesEnded;
+    case Unreach::None:
+        break;
+    }
+    return PageNote::None;
+}
+
+PageNote NoteOf(const LifeSnapshot& life, const ReadingsAge& readings)
+{
+    switch (life.state) {
     case LifeState::Loading:
     case LifeState::Reloading:
         return PageNote::Loading;
@@ -156,13 +200,12 @@ PageNote NoteOf(LifeState state, const ReadingsAge& readings)
         return PageNote::PresetUnconfirmed;
     case LifeState::FlashFailed:
         return PageNote::FlashFailed;
-    case LifeState::Unreached:
-        return PageNote::Unreached;
     case LifeState::Online:
         return ReadingsWait(readings) ? PageNote::WaitingForReadings : PageNote::None;
     case LifeState::Offline:
     case LifeState::Linked:
     case LifeState::Replaced:
+        return UnreachedNote(life.unreached);
     case LifeState::OutOfSync:
         return PageNote::None;
     }
@@ -171,17 +214,22 @@ PageNote NoteOf(LifeState state, const ReadingsAge& readings)
 
 } // namespace
 
-LifeShown ShowLife(LifeState state, const ReadingsAge& readings, bool planned, bool warning)
+LifeShown ShowLife(const LifeSnapshot& life, const ReadingsAge& readings, bool planned, bool warning)
 {
     if (planned)
         return {Lamp::Grey, PageNote::None, true};
     LifeShown shown;
-    shown.lamp = LampOf(state, warning);
-    shown.note = NoteOf(state, readings);
+    shown.lamp = LampOf(life.state, warning);
+    shown.note = NoteOf(life, readings);
     // An unconfirmed preset leaves the readings as live as they were; every other note says the
     // readings are not the device's present ones.
     shown.faded = shown.note != PageNote::None && shown.note != PageNote::PresetUnconfirmed;
     return shown;
+}
+
+LifeShown ShowLife(LifeState state, const ReadingsAge& readings, bool planned, bool warning)
+{
+    return ShowLife(LifeSnapshot{state}, readings, planned, warning);
 }
 
 } // namespace device

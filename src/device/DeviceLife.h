@@ -1,8 +1,9 @@
 #pragma once
 
 // A device's life as the program sees it: one named state at a time, moved by events through one
-// table of transitions, and one function that derives from the state (and the age of the readings)
-// what the device's tile lamp and its page's note show.
+// table of transitions, beside it what the device says of a firmware update that could not reach
+// it, and one function that derives from both (and the age of the readings) what the device's tile
+// lamp and its page's note show.
 //
 // A device is offline while no link to it is up, and linked while a link is up on which it has
 // answered nothing yet: both show a red lamp, for only a device that has answered on its link is
@@ -17,8 +18,11 @@
 // Losing the link makes it offline from any state; its readings go then, and only then. A device
 // whose firmware update stopped part way may hold no whole firmware: it stays disconnected, and
 // says so, until a link to it comes up again, which only the user asks for. A device that a firmware
-// update could not reach is looked for as one lost, and says until a link to it comes up that the
-// user should check it and reconnect it.
+// update could not reach is looked for as one lost, and says that the user should check it, until
+// it has answered a whole load again: a link that comes up and drops before that is no device
+// reached (a port that takes connections and drops them, a device half started). Meanwhile it
+// says whether the program still tries to link it or its tries have ended (the user's Reconnect
+// starts them again).
 //
 // Thread-safe: events come from the GUI thread, the link's workers and jobs. Each is applied whole
 // under one lock; the caller acts on the transition it is handed back.
@@ -41,9 +45,8 @@ enum class LifeState : std::uint8_t {
     PresetFailed, // the device did not confirm an output preset it was told to load
     OutOfSync,    // the program marked the mirror out of step with the device
     FlashFailed,  // no link: its firmware update stopped part way; the user restarts and reconnects it
-    Unreached,    // no link: a firmware update could not reach it; the user checks and reconnects it
 };
-inline constexpr int kLifeStates = 11;
+inline constexpr int kLifeStates = 10;
 
 enum class LifeEvent : std::uint8_t {
     LinkUp,            // a link came up again
@@ -59,7 +62,15 @@ enum class LifeEvent : std::uint8_t {
     Synced,            // the program marks the mirror in step with the device
     Dirtied,           // the program marks the mirror out of step
     FlashStopped,      // a firmware update of the device, let go for it, stopped part way
-    UpdateUnreached,   // a firmware update of the device, let go for it, found no connection to it
+};
+
+// What the device says of a firmware update that could not reach it, until it has answered a whole
+// load again (or a later flash reached it): links that come and go meanwhile change nothing of it.
+// It shows while no link is up, or one on which the entry's own device has answered nothing.
+enum class Unreach : std::uint8_t {
+    None,
+    Trying,     // the program tries to link it again
+    TriesEnded, // the program's tries have ended without reaching it: the user reconnects it
 };
 
 // The state an event leads to from a state; nothing when it leaves the state as it is.
@@ -92,6 +103,7 @@ bool RenewsRetries(const LifeTransition& transition);
 struct LifeSnapshot {
     LifeState state = LifeState::Offline;
     int failedPreset = 0;
+    Unreach unreached = Unreach::None;
 };
 
 class DeviceLife {
@@ -103,15 +115,26 @@ public:
     // preset was not confirmed in time.
     std::optional<LifeTransition> FailPreset(int preset);
 
+    // A firmware update of the device, let go for it (offline), found no connection to it; the
+    // program tries to link it. Each of these three is true when it changed what the device says.
+    bool TellUnreached();
+    // The program's tries to link the device have ended.
+    bool EndTries();
+    // The user asked to reconnect the device: the program tries again.
+    bool RenewTries();
+
     LifeState State() const;
     LifeSnapshot Snapshot() const;
 
 private:
     std::optional<LifeTransition> ApplyLocked(LifeEvent event);
 
+    bool MoveUnreach(Unreach from, Unreach to);
+
     mutable std::mutex lock_;
     LifeState state_ = LifeState::Offline;
     int failedPreset_ = 0;
+    Unreach unreached_ = Unreach::None;
 };
 
 // What the device's tile and pages show ------------------------------------------------------------
@@ -125,7 +148,9 @@ enum class PageNote : std::uint8_t {
     Refused,            // the device refused its load command, or answers its live reads only with errors
     PresetUnconfirmed,  // the device did not confirm an output preset
     FlashFailed,        // the device's firmware update stopped part way: it stays disconnected
-    Unreached,          // a firmware update could not reach the device: the user checks it
+    Unreached,          // a firmware update could not reach the device: the user checks it; the
+                        // program tries to link it
+    UnreachedTriesEnded, // the same, and the program's tries have ended: the user reconnects it
 };
 
 // How old the readings shown are, against the link's answer bound. Readings older than the bound
@@ -144,6 +169,8 @@ struct LifeShown {
 
 // planned: a device planned offline; warning: the tile's warning (a linked unit of an array in
 // trouble, another device at the address), which turns green to yellow and yellow to red.
+LifeShown ShowLife(const LifeSnapshot& life, const ReadingsAge& readings, bool planned = false, bool warning = false);
+// The same for a life that has no unreached update to tell.
 LifeShown ShowLife(LifeState state, const ReadingsAge& readings, bool planned = false, bool warning = false);
 
 } // namespace device

@@ -332,6 +332,12 @@ int FwUpdateBase::UpdateFirmware(const std::string& ip, const FirmwareImage& ima
         }
     clock_->SleepMs(timings_.settle);
     report(1, total);
+    // A link that went down before anything was written (a port that takes a connection and
+    // drops it) reached no device: it is as it was.
+    if (!connected_) {
+        unreached_ = true;
+        return fail(total, base::UserText("the connection was lost"));
+    }
     beganWriting_ = true;
     if (!writeHeader(image))
         return fail(total, unconfirmed(base::UserText("the device did not confirm the start of the update")));

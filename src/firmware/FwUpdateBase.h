@@ -51,7 +51,8 @@ public:
     // failure after that may leave the device without a whole firmware.
     bool BeganWriting() const { return beganWriting_; }
     // Whether the last UpdateFirmware failed for want of a connection to the device (none came up,
-    // or it was lost) before anything was written: the device is as it was, wherever it went.
+    // or it was lost, a link dropped at once included) before anything was written: the device is
+    // as it was, wherever it went.
     bool Unreached() const { return unreached_; }
     // 0 erased, -1 failed.
     int ErasePage();

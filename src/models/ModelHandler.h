@@ -322,6 +322,10 @@ private:
     void Indicator(int value);
     // Applies a life event, and shows what its transition changed.
     void Live(device::LifeEvent event);
+    // The user's Reconnect: the retry budget is whole and the pace starts over from this attempt.
+    void TryAsLost();
+    // No reconnect attempt comes any more (the budget is spent, or automatic reconnects are off).
+    void TellTriesEnded();
     // What a transition of the life shows: the tile and the page's online lamp follow the state;
     // the readings go with the link; the retry budget is whole again once the device has answered
     // a load on a new link, or after an outage of a link it had answered on.

@@ -193,10 +193,14 @@ void ModelHandler::CountDownIdentify()
 void ModelHandler::ReconnectIfLost()
 {
     const bool automatic = !pLiveSettings || pLiveSettings->IsAutomaticReconnect();
-    if (!automatic || IsConnected() || IsReconnecting())
+    if (IsConnected() || IsReconnecting())
         return;
-    if (!reconnectPacing_.AttemptDue(nRetriesLeft))
+    if (!automatic || !reconnectPacing_.AttemptDue(nRetriesLeft)) {
+        // No attempt comes any more: a device told unreached says so.
+        if (!automatic || nRetriesLeft.load() <= 0)
+            TellTriesEnded();
         return;
+    }
     SV_LOG(base::LogInfo, traits_.className, "::PopulateLiveData: Try to reconnect ", nRetriesLeft.load());
     ++nReconnectCount;
     QueueReconnect();

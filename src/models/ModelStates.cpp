@@ -400,6 +400,7 @@ int ModelHandler::OnReconnect()
         LogState(6, 7, "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=",
                  "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=");
         Live(device::LifeEvent::LinkDown);
+        TryAsLost();
         CControl(device::CtlReconnect);
     } else {
         SV_LOG(base::LogWarning, traits_.className, "::ChangeDeviceState: ", GetDeviceKey(),
@@ -466,7 +467,25 @@ void ModelHandler::StayDisconnected()
 void ModelHandler::AwaitUnreached()
 {
     AwaitReturn();
-    Live(device::LifeEvent::UpdateUnreached);
+    if (life_.TellUnreached())
+        RefreshTile();
+}
+
+// The user's Reconnect of a device without a link is tried as a lost device is: at once, then
+// again at the reconnect pace while a whole retry budget lasts, so that a device still away is
+// linked once it is back. A device told unreached says that the program tries again.
+void ModelHandler::TryAsLost()
+{
+    nRetriesLeft = mainWindow.host.GetMaxRetries();
+    reconnectPacing_.AttemptMade();
+    if (life_.RenewTries())
+        RefreshTile();
+}
+
+void ModelHandler::TellTriesEnded()
+{
+    if (life_.EndTries())
+        RefreshTile();
 }
 
 int ModelHandler::OnLoadPreset(int preset)

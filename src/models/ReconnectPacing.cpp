@@ -10,6 +10,14 @@ void ReconnectPacing::Restart()
     EndRound();
 }
 
+void ReconnectPacing::AttemptMade()
+{
+    EndRound();
+    roundOpen_ = true;
+    attemptsInRound_ = 1;
+    checksSinceAttempt_ = 0;
+}
+
 void ReconnectPacing::EndRound()
 {
     checksInRound_ = 0;

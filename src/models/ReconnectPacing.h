@@ -5,8 +5,10 @@
 // online again within about 5 s of its return. Each retry of the device's budget buys a round of
 // kRoundChecks seconds of such attempts, spent when the round is over: with the default three
 // retries an amplifier that reboots within two minutes comes back without a click; after that the
-// device stays lost until the user reconnects it. The budget rules every attempt: an empty one (a
-// Disconnect empties it) ends the round, and nothing is tried until it is filled again.
+// device stays lost until the user reconnects it, which fills the budget again: the user's attempt
+// opens a round, and a device still away is tried as long again. The budget rules every attempt:
+// an empty one (a Disconnect empties it) ends the round, and nothing is tried until it is filled
+// again.
 // Threading: the GUI thread's, like the cycle; the budget is written by other threads too.
 
 #include <atomic>
@@ -20,6 +22,9 @@ public:
 
     // A new outage: the next check attempts at once and opens a round.
     void Restart();
+    // An attempt made beside the checks (the user's Reconnect) opens a round as its first attempt:
+    // the next ones follow at the round's gaps.
+    void AttemptMade();
     // One check of a lost device for which no attempt is under way, against its retry budget.
     // True when an attempt is due; a round that is over takes its retry from the budget.
     bool AttemptDue(std::atomic<int>& retriesLeft);

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileLock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,15 +75,6 @@ bool LinkTarget(const std::string& path, std::string& target, WriteFailure& fail
     return false;
 }
 
-// Takes the lock that keeps a start of the program from taking the file for one left behind.
-bool Hold(int fd)
-{
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR)
-            return false;
-    return true;
-}
-
 // Whether the file open at fd has lost its last name (another program removed it).
 bool HasNoName(int fd)
 {
@@ -92,7 +84,7 @@ bool HasNoName(int fd)
 
 // A new file of the given mode (less the umask) beside target, open for writing and held; its
 // name in name. -1, with errno, when none could be made.
-int CreateBeside(const std::string& target, mode_t mode, std::string& name)
+int CreateBeside(const std::string& target, mode_t mode, const FileLock& lock, std::string& name)
 {
     for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
         unsigned int random = 0;
@@ -107,8 +99,9 @@ int CreateBeside(const std::string& target, mode_t mode, std::string& name)
                 return fd;
             continue;
         }
-        if (!Hold(fd)) {
-            const int error = errno;
+        // Where the file system keeps no locks, the write goes on without one: a start's
+        // clean-up cannot lock the file there either, and so leaves it.
+        if (const int error = lock.Take(fd, true); error != 0 && !LocksAreRefused(error)) {
             ::unlink(name.c_str());
             ::close(fd);
             errno = error;
@@ -125,14 +118,14 @@ int CreateBeside(const std::string& target, mode_t mode, std::string& name)
 
 // Removes a temporary file that no write holds: only a plain file of this user's, never a
 // link, a folder or another user's file.
-bool RemoveUnheld(const std::string& name)
+bool RemoveUnheld(const std::string& name, const FileLock& lock)
 {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat found {};
     const bool removed = ::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && found.st_uid == ::geteuid()
-                         && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(name.c_str()) == 0;
+                         && lock.Take(fd, false) == 0 && ::unlink(name.c_str()) == 0;
     ::close(fd);
     return removed;
 }
@@ -189,7 +182,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, WriteF
     return write.Open(failure) && write.Write(bytes, failure) && write.Commit(failure);
 }
 
-AtomicFileWrite::AtomicFileWrite(std::string path, FileAccess access) : path_(std::move(path)), access_(access) {}
+AtomicFileWrite::AtomicFileWrite(std::string path, FileAccess access, const FileLock& lock)
+    : path_(std::move(path)), access_(access), lock_(lock)
+{
+}
 
 AtomicFileWrite::~AtomicFileWrite() { discard(); }
 
@@ -206,7 +202,7 @@ bool AtomicFileWrite::Open(WriteFailure& failure)
     const bool replacing = ::stat(target_.c_str(), &old) == 0;
     // Private until it has its final mode; a new file gets what the umask leaves.
     const mode_t mode = replacing || access_ == FileAccess::OwnerOnly ? S_IRUSR | S_IWUSR : 0666;
-    fd_ = CreateBeside(target_, mode, temporary_);
+    fd_ = CreateBeside(target_, mode, lock_, temporary_);
     if (fd_ < 0)
         return fail(errno, failure);
     if (replacing)
@@ -254,7 +250,7 @@ void AtomicFileWrite::discard()
     temporary_.clear();
 }
 
-int RemoveStaleTemporaries(const std::string& path)
+int RemoveStaleTemporaries(const std::string& path, const FileLock& lock)
 {
     namespace fs = std::filesystem;
     std::string target;
@@ -267,7 +263,7 @@ int RemoveStaleTemporaries(const std::string& path)
     int removed = 0;
     std::error_code code;
     for (fs::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code))
-        if (IsTemporaryName(entry->path().filename().string(), base) && RemoveUnheld(entry->path().string()))
+        if (IsTemporaryName(entry->path().filename().string(), base) && RemoveUnheld(entry->path().string(), lock))
             ++removed;
     return removed;
 }

@@ -4,6 +4,8 @@
 // bytes go to a temporary file beside it, are flushed to disk, and the temporary file then
 // takes the file's name. And moving a file out of the way of such a write. Reentrant.
 
+#include "platform/FileLock.h"
+
 #include <string>
 #include <string_view>
 
@@ -33,12 +35,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 // One write of WriteFileAtomically in its steps: the temporary file is made beside the file and
 // held locked, written, flushed to disk and given the file's name, and only then closed, so that
-// no start of the program takes it for one left behind while it has no name yet. A write not
-// committed removes its temporary file when it ends. Each step: false with the reason, the old
-// file (if any) left as it was; after a failed step the write is over.
+// no start of the program takes it for one left behind while it has no name yet. Where the file
+// system refuses locks (LocksAreRefused) the write goes on without one: a start's clean-up there
+// cannot lock the file either, and leaves it. A write not committed removes its temporary file
+// when it ends. Each step: false with the reason, the old file (if any) left as it was; after a
+// failed step the write is over. The lock is the system's but in tests.
 class AtomicFileWrite {
 public:
-    explicit AtomicFileWrite(std::string path, FileAccess access = FileAccess::Usual);
+    explicit AtomicFileWrite(std::string path, FileAccess access = FileAccess::Usual,
+                             const FileLock& lock = FileLock::System());
     ~AtomicFileWrite();
     AtomicFileWrite(const AtomicFileWrite&) = delete;
     AtomicFileWrite& operator=(const AtomicFileWrite&) = delete;
@@ -60,6 +65,7 @@ private:
     FileAccess access_;
     std::string target_; // where the bytes land: path_, or where its link leads
     std::string temporary_;
+    const FileLock& lock_;
     int fd_ = -1;
 };
 
@@ -67,8 +73,9 @@ private:
 // program killed part way): files named as this writer names them after path (or after the
 // file its link leads to) that no write holds. A write holds its temporary file locked until it
 // has its name, and a process's locks end with it, so a write still running elsewhere keeps
-// its own. Nothing else is touched. The number removed.
-int RemoveStaleTemporaries(const std::string& path);
+// its own; a file that cannot be locked (the file system refuses locks) is left. Nothing else is
+// touched. The number removed.
+int RemoveStaleTemporaries(const std::string& path, const FileLock& lock = FileLock::System());
 
 // What the error number of a failed step of a write means to the user, in words.
 std::string WriteFailureText(int errorNumber);

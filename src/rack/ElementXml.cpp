@@ -4,6 +4,7 @@
 #include "base/NumberText.h"
 #include "base/XmlReading.h"
 #include "base/XmlWriter.h"
+#include "pictures/PictureBounds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -262,7 +263,7 @@ bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged, Layo
             damaged |= readAhead;
             return true;
         }
-        if (hasText && !FromHex(base::XmlText(child), data.imageBytes, kMaxImageBytes)) {
+        if (hasText && !FromHex(base::XmlText(child), data.imageBytes, pictures::kMaxImageBytes)) {
             data.imageBytes.clear();
             damaged = true;
         }

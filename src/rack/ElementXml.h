@@ -54,7 +54,7 @@ bool LoadTextChild(pugi::xml_node child, TextLabelData& data);
 // count): true when it was one.
 bool LoadRackChild(pugi::xml_node child, RackData& data);
 // The bitmap's own child: true when it was one. A "Bild" whose digits are damaged or whose
-// picture is larger than kMaxImageBytes leaves the picture empty and sets damaged. A picture read
+// picture is larger than pictures::kMaxImageBytes leaves the picture empty and sets damaged. A picture read
 // ahead (ahead, when given) is taken from there.
 bool LoadBitmapChild(pugi::xml_node child, BitmapData& data, bool& damaged, LayoutPictures* ahead = nullptr);
 // The loaders keep texts ("Name", "Filename") within kMaxElementTextBytes: a longer one is cut.
@@ -93,7 +93,7 @@ struct GuiObjectsReadResult {
 
 // Reads the children of a "GUI-Objects" element into sink, in document order, as many texts, racks
 // and bitmaps as room. Their pictures are read whatever they take together (each within
-// kMaxImageBytes): the bound on the layout's pictures is for what comes into it, while a document
+// pictures::kMaxImageBytes): the bound on the layout's pictures is for what comes into it, while a document
 // is read whole within the bound of its file. Every element read stands for no device (its device
 // key is -1, whatever the document says). The pictures read ahead (when given) are taken from
 // ahead instead of being read from their digits.

@@ -1,6 +1,7 @@
 #include "rack/LayoutPictures.h"
 
 #include "base/XmlReading.h"
+#include "pictures/PictureBounds.h"
 #include "rack/ElementData.h"
 #include "rack/ElementXml.h"
 
@@ -16,7 +17,7 @@ LayoutPictures LayoutPictures::ReadAhead(pugi::xml_node guiObjects)
             if (!base::HasNonBlankText(picture))
                 continue;
             Read& read = pictures.read_[picture.internal_object()];
-            read.damaged = !FromHex(base::XmlText(picture), read.bytes, kMaxImageBytes);
+            read.damaged = !FromHex(base::XmlText(picture), read.bytes, pictures::kMaxImageBytes);
             if (read.damaged)
                 read.bytes.clear();
         }

@@ -20,7 +20,7 @@ public:
     static LayoutPictures ReadAhead(pugi::xml_node guiObjects);
 
     // The picture read ahead from this "Bild" element, moved into bytes; damaged when its digits
-    // were damaged or stood for more than kMaxImageBytes bytes (bytes is then empty). False when
+    // were damaged or stood for more than pictures::kMaxImageBytes bytes (bytes is then empty). False when
     // none was read from it (it is then read as any other).
     bool Take(pugi::xml_node picture, std::string& bytes, bool& damaged);
 

@@ -90,6 +90,8 @@ void ScanDialog2C::BuildLayout()
     for (QLineEdit* field : {fromEdit_, toEdit_}) {
         connect(field, &QLineEdit::textChanged, this, [this] { CheckAddressFields(false); });
         connect(field, &QLineEdit::editingFinished, this, [this] { CheckAddressFields(true); });
+        // Only the user's own edits make the range a choice of the user's.
+        connect(field, &QLineEdit::textEdited, this, [this] { rangeChosen_ = true; });
     }
     auto* copy = Button(controls, "copy", "Copy");
     auto* scan = Button(controls, "scan", "Start Scanning", "Click for normal scan within Range");
@@ -167,6 +169,11 @@ void ScanDialog2C::SetRange(const std::string& from, const std::string& to)
 {
     fromIp_ = from;
     toIp_ = to;
+    ShowRange(from, to);
+}
+
+void ScanDialog2C::ShowRange(const std::string& from, const std::string& to)
+{
     fromEdit_->setText(QString::fromStdString(from));
     toEdit_->setText(QString::fromStdString(to));
 }
@@ -180,12 +187,14 @@ void ScanDialog2C::Prepare(bool withIdColumn)
         widgets::SetLayoutColumnWidths(*scanList_, ScanListWidths());
     }
     RefreshUdpDevices();
+    // What is proposed stays a proposal until the user changes it or scans it.
+    rangeChosen_ = false;
     if (services_.proposeRange) {
         const netscan::ScanRange proposed = services_.proposeRange(udpDevices_);
-        fromIp_ = proposed.from;
-        toIp_ = proposed.to;
+        ShowRange(proposed.from, proposed.to);
+    } else {
+        ShowRange(fromIp_, toIp_);
     }
-    SetRange(fromIp_, toIp_);
     FillConnectors();
     scanList_->setRowCount(0);
     scannedCount_->setText("0");
@@ -213,10 +222,13 @@ void ScanDialog2C::Do(const std::vector<std::string>& addresses)
     SV_LOG(base::LogInfo, "ScanDialog2C::Do: DONE");
 }
 
-// The range kept with the settings is the last one typed as addresses; a text that is no
-// address is never kept (nor read as another address).
+// The range kept with the settings is the last one the user chose, as far as it was typed as
+// addresses; a text that is no address is never kept (nor read as another address), nor is a
+// proposal the user left as it was.
 void ScanDialog2C::StoreFields()
 {
+    if (!rangeChosen_)
+        return;
     if (netscan::ClassifyTypedAddress(FieldText(*fromEdit_)) == netscan::TypedAddress::Complete)
         fromIp_ = FieldText(*fromEdit_);
     if (netscan::ClassifyTypedAddress(FieldText(*toEdit_)) == netscan::TypedAddress::Complete)
@@ -256,6 +268,8 @@ void ScanDialog2C::FillConnectors()
 
 void ScanDialog2C::StartRangeScan()
 {
+    // The range scanned is the user's choice, proposed or not.
+    rangeChosen_ = true;
     StoreFields();
     CheckAddressFields(true);
     const netscan::RangePlan plan = netscan::EnumerateRange(FieldText(*fromEdit_), FieldText(*toEdit_));
@@ -318,6 +332,7 @@ void ScanDialog2C::SetNetworkViewWarning(bool warning)
 void ScanDialog2C::CopyStartToEnd()
 {
     toEdit_->setText(fromEdit_->text());
+    rangeChosen_ = true;
     StoreFields();
 }
 

@@ -43,9 +43,12 @@ public:
     void OpenNetworkView();
     void CloseAndExit();
 
-    // The range as last entered; kept with the main window's settings.
+    // The range the user last chose: typed (or copied) into the fields, or scanned; kept with the
+    // main window's settings. A range the dialog proposed and the user left as it was is none.
     std::string FromIp() const { return fromIp_; }
     std::string ToIp() const { return toIp_; }
+    // Whether the user chose a range since the dialog was last prepared.
+    bool RangeChosen() const { return rangeChosen_; }
     void SetRange(const std::string& from, const std::string& to);
 
     netscan::ScanRun& Run() { return *run_; }
@@ -53,6 +56,7 @@ public:
 
 private:
     void BuildLayout();
+    void ShowRange(const std::string& from, const std::string& to);
     void StartScan(std::vector<std::string> addresses);
     void RefreshUdpDevices();
     void FillConnectors();
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<netscan::ScanRun> run_;
     std::string fromIp_ = "192.168.10.10";
     std::string toIp_ = "192.168.10.20";
+    bool rangeChosen_ = false;
     std::vector<comm::PingListEntry> udpDevices_;
     QLineEdit* fromEdit_ = nullptr;
     QLineEdit* toEdit_ = nullptr;

@@ -45,6 +45,7 @@ inline constexpr int kTimeDiagramDefaultTimerMs = 1000;
 // Monochrome bitmap editor and its file
 inline constexpr int kBitmapDefaultUnit = 10;
 inline constexpr int kBitmapMaxUnit = 20;
+// The buttons' size at the standard font; they grow with the user's screen scale.
 inline constexpr int kBitmapButtonWidth = 70;
 inline constexpr int kBitmapButtonHeight = 20;
 inline constexpr int kBitmapMenuButtons = 5;

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "widgets/ControlConstants.h"
 #include "widgets/FittedCaption.h"
+#include "widgets/LayoutSize.h"
 #include "maths/MiconFile.h"
 #include "widgets/OutsideFiles.h"
 
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <cmath>
 
 using namespace widgets;
 
@@ -55,26 +58,37 @@ void MyDrawControl::BuildButtons()
     };
     for (int i = 0; i < kButtonCount; ++i) {
         auto* button = new QPushButton(this);
-        button->setGeometry(i * kBitmapButtonWidth, 0, kBitmapButtonWidth, kBitmapButtonHeight);
         QObject::connect(button, &QPushButton::clicked, this, actions[i]);
         buttons[static_cast<size_t>(i)] = button;
     }
+    PlaceButtons();
     NameButtons();
 }
 
 void MyDrawControl::NameButtons()
 {
     const char* const labels[kButtonCount] = {"Load", "Export", "Import", "copy", "paste", "clear", "invert", "send"};
-    for (int i = 0; i < kButtonCount; ++i) {
+    for (int i = 0; i < kButtonCount; ++i)
         buttons[static_cast<size_t>(i)]->setText(tr(labels[i]));
-        widgets::FitCaption(*buttons[static_cast<size_t>(i)]);
-    }
+    widgets::FitCaptions(buttons);
 }
 
-void MyDrawControl::FitCaptions()
+// The buttons' places are given at the standard font; a larger font (the user's screen scale)
+// zooms them as it zooms the page around the control, edge by edge, so that the row keeps to the
+// zoomed control and the captions keep their size as every other text of the page does.
+void MyDrawControl::PlaceButtons()
 {
-    for (QPushButton* button : buttons)
-        widgets::FitCaption(*button);
+    const double zoom = widgets::LayoutZoom(font());
+    const auto zoomed = [zoom](int v) { return static_cast<int>(std::trunc(v * zoom)); };
+    for (int i = 0; i < kButtonCount; ++i) {
+        const QRect laid(i * kBitmapButtonWidth, 0, kBitmapButtonWidth, kBitmapButtonHeight);
+        buttons[static_cast<size_t>(i)]->setGeometry(
+            QRect(QPoint(zoomed(laid.left()), zoomed(laid.top())), QPoint(zoomed(laid.right()), zoomed(laid.bottom()))));
+    }
+    buttonsHeight = buttons.front()->geometry().bottom() + 1;
+    gridY = menuShown ? buttonsHeight : 0;
+    widgets::FitCaptions(buttons);
+    update();
 }
 
 void MyDrawControl::changeEvent(QEvent* event)
@@ -83,7 +97,7 @@ void MyDrawControl::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         NameButtons();
     else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        FitCaptions();
+        PlaceButtons();
 }
 
 void MyDrawControl::SetFileDialogs(std::unique_ptr<BitmapFileDialogs> newDialogs)
@@ -111,7 +125,7 @@ void MyDrawControl::ShowMenu(bool on)
     menuShown = on;
     for (int i = 0; i < kBitmapMenuButtons; ++i)
         buttons[static_cast<size_t>(i)]->setVisible(on);
-    gridY = on ? kBitmapButtonHeight : 0;
+    gridY = on ? buttonsHeight : 0;
     update();
 }
 
@@ -154,21 +168,22 @@ void MyDrawControl::LoadImageFile(const QString& path)
 {
     const QSize corner(std::max(1, bitmap.Width()), std::max(1, bitmap.Height()));
     editsSinceLoad.Begin(bitmap.Width(), bitmap.Height());
-    pictures.Read([path, corner](const Decoding& decoding) { return TakePictureFileCorner(path, corner, decoding); },
-                  [this](PictureIntake intake) { TakePicture(intake); });
+    pictureReader.Read(
+        [path, corner](const pictures::Decoding& decoding) { return pictures::TakePictureFileCorner(path, corner, decoding); },
+        [this](pictures::PictureIntake intake) { TakePicture(intake); });
 }
 
 // A picture taken reports one change, not one per pixel. It lands beneath the edits made since
 // its Load.
-void MyDrawControl::TakePicture(const PictureIntake& intake)
+void MyDrawControl::TakePicture(const pictures::PictureIntake& intake)
 {
-    if (intake.refusal == PictureIntake::Refusal::Stopped)
+    if (intake.refusal == pictures::PictureIntake::Refusal::Stopped)
         return;
     if (!intake.IsTaken()) {
         const auto translate = [this](std::string_view text) { return tr(std::string(text).c_str()); };
-        const QString text = intake.refusal == PictureIntake::Refusal::NotAPicture
+        const QString text = intake.refusal == pictures::PictureIntake::Refusal::NotAPicture
                                  ? tr("%1 is no picture that can be read.").arg(intake.fileName)
-                                 : RefusalText(intake, translate);
+                                 : pictures::RefusalText(intake, translate);
         SV_LOG(base::LogWarning, "MyDrawControl: picture refused: ", text.toStdString());
         dialogs->ShowError(text);
         return;

@@ -10,7 +10,7 @@
 // GUI thread only.
 
 #include "widgets/BitmapFileDialogs.h"
-#include "widgets/PictureFileReader.h"
+#include "pictures/intake/PictureFileReader.h"
 #include "maths/BitmapEdits.h"
 #include "maths/MonoBitmap.h"
 
@@ -44,7 +44,7 @@ public:
     // or its refusal told, once it is read (IsLoading no longer). A Load started while another is
     // read gives that one up.
     void LoadImageFile(const QString& path);
-    bool IsLoading() const { return pictures.IsReading(); }
+    bool IsLoading() const { return pictureReader.IsReading(); }
     bool ExportFile(const QString& path);
     int ImportFile(const QString& path);
     void CopyBitmap() const;
@@ -64,8 +64,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // The buttons' words follow a language chosen while they show, and fit the buttons in the
-    // font and style they are shown in.
+    // The buttons' words follow a language chosen while they show; the buttons grow with the
+    // font, and their words fit them in the font and style they are shown in.
     void changeEvent(QEvent* event) override;
 
 private:
@@ -76,9 +76,9 @@ private:
     void Edited(QPoint cell, bool on);
     void BuildButtons();
     void NameButtons();
-    void FitCaptions();
+    void PlaceButtons();
     void OnLoad();
-    void TakePicture(const widgets::PictureIntake& intake);
+    void TakePicture(const pictures::PictureIntake& intake);
     void OnExport();
     void OnImport();
 
@@ -86,10 +86,11 @@ private:
     maths::MonoBitmap bitmap;
     bool menuShown = false;
     int gridY = 0;
+    int buttonsHeight = 0;
     std::array<QPushButton*, kButtonCount> buttons{};
     std::unique_ptr<BitmapFileDialogs> dialogs;
     bool editable = true;
     bool capturing = false;
     maths::BitmapEdits editsSinceLoad;
-    widgets::PictureFileReader pictures;
+    pictures::PictureFileReader pictureReader;
 };

@@ -79,6 +79,8 @@ protected:
 
 TEST_F(DesignerLiveTest, DevicesDraggedIntoARackFollowTheirDevicesAndAGroupTileDrivesThem)
 {
+    // The user works in the designer: its pane in sight (a pane out of sight takes no input).
+    ASSERT_NE(FloatDesignerPane({1100, 700}), nullptr);
     designer::Sonvard3Test1& designer = Designer();
     designer.SetZoom(2.0f);
     designer.AddRackCtrl(0.5, 0.5, 6);

@@ -1,5 +1,5 @@
 // A device's life as the main window shows it, with simulated devices: the tile's lamp, the page's
-// online lamp, its meters and the note beside the device tabs. A Reload keeps the meters' last
+// online lamp, its meters and the note above the device tabs. A Reload keeps the meters' last
 // values, shown waiting behind the load; a device that takes its reconnect link and answers
 // nothing on it is never yellow and never said to be loading; a device that answers every request
 // with an error is not online, and its page says why in the user's language.
@@ -201,7 +201,7 @@ TEST_F(DeviceLifeWindowTest, ADeviceThatAnswersEveryRequestWithAnErrorIsShownNot
 }
 
 // An NV-P12 placed in the system answers its Repush with errors only: it is not online, and the note
-// beside the tabs and the status line say to choose Repush in its menu, the entry its menu offers
+// above the tabs and the status line say to choose Repush in its menu, the entry its menu offers
 // in place of Reload. Answering again, the Repush they name brings it online.
 TEST_F(DeviceLifeWindowTest, ADevicePlacedInTheSystemThatRefusesItsPushIsToldToBeRepushed)
 {

@@ -2,33 +2,54 @@
 // offers, with simulated devices and every click sent through the window system: a device whose
 // link is up is offered Reload, Disconnect and Update Firmware whether it has answered on it yet or
 // not; a device the user disconnected, or whose firmware update stopped part way, stays without a
-// link and without a request, and is offered Reconnect, which its page names.
+// link and without a request, and is offered Reconnect, which its page names. A device a firmware
+// update could not reach keeps saying so while links to its port come and go, says whether the
+// program still tries to connect to it, and its note shows whole above every device's tab in
+// every language and at every screen scale.
+#include "DialogScript.h"
 #include "FirmwareWindowFixture.h"
+#include "ScreenScaleChoice.h"
 
 #include "app/DeviceViews.h"
 #include "app/UpdaterC.h"
 #include "app/UpdaterTools.h"
+#include "app/UserSettingsDialog.h"
 #include "models/ModelHandler.h"
 #include "models/ReconnectPacing.h"
+#include "platform/TcpListener.h"
+#include "shell/Translation.h"
 #include "support/LoopbackBlock.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace link_entries {
 
@@ -72,17 +93,23 @@ private:
     bool done_ = false;
 };
 
-// Answers the message boxes that come: the button named for the box's title ("OK" otherwise) is
-// clicked through the box's window; what each box said is kept.
+// A text of the program in the language the user chose.
+QString InLanguage(const char* key) { return QString::fromStdString(shell::Translate(key)); }
+
+// Answers the message boxes that come: the button named for the box's title (its accepting one
+// otherwise) is clicked through the box's window; what each box said is kept. Titles and buttons
+// are named by their keys, in the language the user chose.
 class BoxAnswers {
 public:
-    explicit BoxAnswers(std::map<QString, QString> answers) : answers_(std::move(answers))
+    explicit BoxAnswers(const std::map<const char*, const char*>& answers)
     {
+        for (const auto& [title, button] : answers)
+            answers_[InLanguage(title)] = InLanguage(button);
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start(20);
     }
-    bool Saw(const QString& title) const { return said_.count(title) != 0; }
-    QString Said(const QString& title) const { return Saw(title) ? said_.at(title) : QString(); }
+    bool Saw(const char* title) const { return said_.count(InLanguage(title)) != 0; }
+    QString Said(const char* title) const { return Saw(title) ? said_.at(InLanguage(title)) : QString(); }
 
 private:
     void answer()
@@ -92,13 +119,14 @@ private:
             return;
         answered_ = box;
         said_[box->windowTitle()] = box->text();
-        const QString wanted = answers_.count(box->windowTitle()) ? answers_[box->windowTitle()] : QString("OK");
+        const bool named = answers_.count(box->windowTitle()) != 0;
         for (QAbstractButton* button : box->buttons())
-            if (button->text().remove('&') == wanted) {
+            if (named ? button->text().remove('&') == answers_[box->windowTitle()]
+                      : box->buttonRole(button) == QMessageBox::AcceptRole) {
                 ClickThroughWindow(*button);
                 return;
             }
-        ADD_FAILURE() << "no button " << wanted.toStdString() << " in " << box->windowTitle().toStdString();
+        ADD_FAILURE() << "no button to answer " << box->windowTitle().toStdString();
         box->reject();
     }
 
@@ -175,7 +203,7 @@ protected:
         return editable;
     }
 
-    // The device's page shown, as the user's choice of its tab; what the note beside the tabs says.
+    // The device's page shown, as the user's choice of its tab; what the note above the tabs says.
     QString NoteOfPage(int devid)
     {
         window_->GetDeviceViews().ShowDeviceTab(devid);
@@ -355,10 +383,9 @@ TEST_F(LinkEntriesWindowTest, DevicesWhoseFlashStoppedStayDisconnectedAndTheirPa
 namespace link_entries {
 
 // An NV-P44 switched off (gone from its address) as a firmware update begins: the run cannot reach
-// it. The summary and the device's page and tile say what to do, as for a flash that stopped part
-// way: check it, then choose Reconnect, which its menu offers; the note stays while the program
-// looks for it in vain. Back at its address, Reconnect (or the program's own retry) brings it
-// online and the note goes.
+// it. The summary says what to do: check it, then choose Reconnect, which its menu offers; its page
+// and tile say to check it while the program looks for it. Back at its address, Reconnect (or the
+// program's own retry) brings it online and the note goes.
 TEST_F(LinkEntriesWindowTest, ADeviceTheUpdateCouldNotReachIsToldWhatToDo)
 {
     prompter_ = app::Prompter(false);
@@ -379,10 +406,11 @@ TEST_F(LinkEntriesWindowTest, ADeviceTheUpdateCouldNotReachIsToldWhatToDo)
         << summary.toStdString();
     EXPECT_EQ(device.Firmware().ImagesTaken(), 0);
 
-    EXPECT_EQ(Handler(devid).GetLife().state, device::LifeState::Unreached);
+    EXPECT_EQ(Handler(devid).GetLife().unreached, device::Unreach::Trying);
     EXPECT_EQ(Tile(devid).LampColor(), kRed);
-    EXPECT_EQ(NoteOfPage(devid).toStdString(), std::string("Balcony: the firmware update could not reach it. ") + what);
-    EXPECT_TRUE(Tile(devid).ToolTipText().endsWith(QString("The firmware update could not reach it. ") + what))
+    const char* trying = "Check that it is switched on and connected: the program tries to connect to it.";
+    EXPECT_EQ(NoteOfPage(devid).toStdString(), std::string("Balcony: the firmware update could not reach it. ") + trying);
+    EXPECT_TRUE(Tile(devid).ToolTipText().endsWith(QString("The firmware update could not reach it. ") + trying))
         << Tile(devid).ToolTipText().toStdString();
     EXPECT_NE(TileMenuEntries(devid).find("Reconnect"), std::string::npos) << TileMenuEntries(devid);
 
@@ -392,5 +420,234 @@ TEST_F(LinkEntriesWindowTest, ADeviceTheUpdateCouldNotReachIsToldWhatToDo)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return Online(devid) && NoteOfPage(devid).isEmpty(); }, 15000));
 }
+
+} // namespace link_entries
+
+namespace link_entries {
+
+// A port that takes every connection and closes it at once, as a device half started (or another
+// program at its port) does; it counts the connections it took. Its own thread accepts them.
+class DroppingPort {
+public:
+    // 0, or the listener's error.
+    int Open(const std::string& host, int port)
+    {
+        if (const int result = listener_.Listen(host, port); result != 0)
+            return result;
+        accepting_ = std::jthread([this](const std::stop_token& stop) { Accept(stop); });
+        return 0;
+    }
+    int Taken() const { return taken_.load(); }
+
+private:
+    void Accept(const std::stop_token& stop)
+    {
+        while (!stop.stop_requested()) {
+            pollfd waiting{listener_.Handle(), POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            if (const int client = listener_.Accept(); client >= 0) {
+                ++taken_;
+                ::close(client);
+            }
+        }
+    }
+
+    platform::TcpListener listener_;
+    std::atomic<int> taken_{0};
+    std::jthread accepting_; // stopped and joined before the listener closes
+};
+
+// The user's "Max Retries", chosen in the user settings.
+void ChooseMaxRetries(app::Sonvard3& window, int retries)
+{
+    WhileModal<app::UserSettingsDialog>(
+        [retries](app::UserSettingsDialog& dialog) {
+            auto* field = dialog.findChild<QSpinBox*>("MaxRetries");
+            auto* close = dialog.findChild<QPushButton*>("close");
+            ASSERT_TRUE(field && close);
+            field->setValue(retries);
+            close->click();
+        },
+        [&window] { window.UserSettingsCB(); });
+}
+
+// Longer than the reconnect tries of one retry take: one round of checks, a second each.
+constexpr int kRoundMs = 3 * models::ReconnectPacing::kRoundChecks * 1000;
+
+// An NV-P44 the firmware update could not reach (gone from its address), whose port then takes
+// every connection and drops it at once, as a device half started does: the program's retries link
+// it and lose the link again and again, and all the while its page, its tile's tip and the status
+// line say that the update could not reach it and that the program tries to connect to it. With
+// one retry chosen, the tries end after a round: they say then that it still does not answer, and
+// no link comes any more. Reconnect, chosen while it is still away, says that the program tries
+// again, and once the device is back at its address it is linked by itself.
+TEST_F(LinkEntriesWindowTest, AnUnreachedDeviceKeepsItsAdviceWhileLinksDropAndSaysWhatItsTriesDo)
+{
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 75));
+    ChooseMaxRetries(*window_, 1);
+    NameSimDevice(0, "Porch");
+    const int devid = AddFound(0, kProduct, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler(devid).GetUserName() == "Porch" && Online(devid); }, 10000));
+    const std::string home = simulator_->Device(0).Address();
+    std::string error;
+    const QString summary = UpdateAllFirmware([&] {
+        EXPECT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(75, 90), error)) << error;
+    });
+    ASSERT_TRUE(summary.contains("Porch, serial 5000")) << summary.toStdString();
+
+    const QString check = "Check that it is switched on and connected";
+    const QString trying = "the firmware update could not reach it. " + check + ": the program tries to connect to it.";
+    const QString ended = "the firmware update could not reach it, and it still does not answer. " + check
+                          + ", then choose Reconnect in its menu.";
+    QStringList statusSaid;
+    QObject::connect(window_->statusBar(), &QStatusBar::messageChanged, [&](const QString& message) {
+        if (!message.isEmpty())
+            statusSaid << message;
+    });
+    const auto tip = [&] { return Tile(devid).ToolTipText(); };
+    ASSERT_EQ(NoteOfPage(devid), "Porch: " + trying);
+    EXPECT_TRUE(
+        tip().endsWith("\nThe firmware update could not reach it. " + check + ": the program tries to connect to it."))
+        << tip().toStdString();
+
+    // The program's retries reach the port at the device's address, which drops each link.
+    std::optional<DroppingPort> port;
+    ASSERT_EQ(port.emplace().Open(home, firmware::kUpdatePort), 0);
+    QStringList notesSeen;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        const QString note = LoadingNote()->isVisible() ? LoadingNote()->text() : QString();
+        if (notesSeen.isEmpty() || notesSeen.back() != note)
+            notesSeen << note;
+    });
+    looker.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port->Taken() >= 2 && !Handler(devid).IsConnected(); }, kPacingMs + 5000))
+        << "the program's retries did not reach the port";
+    looker.stop();
+    EXPECT_EQ(notesSeen, QStringList{"Porch: " + trying}) << "the note while links came and went";
+    EXPECT_EQ(NoteOfPage(devid), "Porch: " + trying);
+    EXPECT_EQ(Tile(devid).LampColor(), kRed);
+    EXPECT_TRUE(tip().endsWith(": the program tries to connect to it.")) << tip().toStdString();
+
+    // Its one retry spent, the tries end: the page, the tip and the status line say so.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NoteOfPage(devid) == "Porch: " + ended; }, kRoundMs))
+        << "the note: " << NoteOfPage(devid).toStdString();
+    EXPECT_TRUE(statusSaid.contains("Porch: " + ended)) << statusSaid.join(" | ").toStdString();
+    EXPECT_TRUE(tip().endsWith("\nThe firmware update could not reach it, and it still does not answer. " + check
+                               + ", then choose Reconnect in its menu."))
+        << tip().toStdString();
+    const int taken = port->Taken();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return port->Taken() > taken; }, kPacingMs))
+        << "tried again once the tries ended";
+    EXPECT_EQ(NoteOfPage(devid), "Porch: " + ended);
+
+    // Reconnect, while it is still away: the program tries again, and says so.
+    statusSaid.clear();
+    ASSERT_NO_FATAL_FAILURE(Choose(devid, "Reconnect"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return NoteOfPage(devid) == "Porch: " + trying && port->Taken() > taken; }, 10000))
+        << "the note: " << NoteOfPage(devid).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusSaid.contains("Porch: " + trying); }, 10000))
+        << statusSaid.join(" | ").toStdString();
+
+    // Back at its address, it is linked and loaded by itself; the note goes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Handler(devid).IsConnected(); }, 5000));
+    port.reset();
+    ASSERT_TRUE(simulator_->MoveDevice(0, home, error)) << error;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Online(devid) && NoteOfPage(devid).isEmpty(); }, kPacingMs + 10000))
+        << "the note: " << NoteOfPage(devid).toStdString();
+}
+
+} // namespace link_entries
+
+namespace link_entries {
+
+// A language and a screen scale, which the user chooses once per run.
+struct NoteLook {
+    const char* name;
+    shell::Language language;
+    const char* scale;
+};
+
+void PrintTo(const NoteLook& look, std::ostream* out) { *out << look.name; }
+
+QRect GlobalRect(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
+
+class UnreachedNoteWindowTest : public LinkEntriesWindowTest, public testing::WithParamInterface<NoteLook> {
+protected:
+    void TearDown() override
+    {
+        LinkEntriesWindowTest::TearDown();
+        shell::SetLanguage(shell::Language::English);
+        QApplication::setFont(font_);
+    }
+
+    const QFont font_ = QApplication::font();
+};
+
+// The note of a device the firmware update could not reach, in the user's language at the screen
+// scale chosen, with three planned devices beside it: it shows its whole text, the device's name
+// first, inside the window, and every device's tab shows whole beside the others. Pictures go to
+// the build tree.
+TEST_P(UnreachedNoteWindowTest, TheNoteShowsItsWholeTextWithEveryDeviceTabShown)
+{
+    shell::SetLanguage(GetParam().language);
+    prompter_ = app::Prompter(false);
+    ASSERT_NO_FATAL_FAILURE(OpenWithUpdatableDevices(1, 76));
+    ChooseScreenScale(*window_, GetParam().scale);
+    NameSimDevice(0, "Balcony");
+    const int devid = AddFound(0, kProduct, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler(devid).GetUserName() == "Balcony" && Online(devid); }, 10000));
+    for (const char* name : {"Left", "Right", "Delay"})
+        ASSERT_NE(AddPlanned(kNvP12, "NV-P12", name), -1);
+    std::string error;
+    UpdateAllFirmware([&] {
+        EXPECT_TRUE(simulator_->MoveDevice(0, testsupport::LoopbackAddress(76, 90), error)) << error;
+    });
+    ASSERT_EQ(Handler(devid).GetLife().unreached, device::Unreach::Trying);
+
+    const QString said = NoteOfPage(devid);
+    EXPECT_EQ(said, InLanguage("%1: the firmware update could not reach it. Check that it is switched on and connected: "
+                               "the program tries to connect to it.")
+                        .arg("Balcony"));
+    QCoreApplication::processEvents();
+    const QLabel& note = *LoadingNote();
+    ASSERT_TRUE(note.isVisible());
+    // The whole text as the note lays it out in its room, the device's name first.
+    const QRect room = note.contentsRect();
+    const QRect needed = note.fontMetrics().boundingRect(room, int(note.alignment()) | Qt::TextWordWrap, said);
+    EXPECT_TRUE(room.contains(needed)) << "needs " << needed.width() << "x" << needed.height() << " in "
+                                       << room.width() << "x" << room.height();
+    EXPECT_TRUE(said.startsWith("Balcony"));
+    const QRect noted = GlobalRect(note);
+    EXPECT_TRUE(GlobalRect(*window_).contains(noted));
+    // Every device's tab whole, and nothing of the tab bar under the note.
+    const QTabBar& bar = *window_->DeviceTabs()->tabBar();
+    int tabs = 0;
+    for (int i = 0; i < bar.count(); ++i) {
+        if (!bar.isTabVisible(i))
+            continue; // the place of the pages before any device came
+        ++tabs;
+        EXPECT_TRUE(bar.rect().contains(bar.tabRect(i))) << bar.tabText(i).toStdString();
+    }
+    EXPECT_EQ(tabs, 4);
+    for (const QToolButton* scroll : bar.findChildren<QToolButton*>())
+        EXPECT_FALSE(scroll->isVisible()) << "the tab bar scrolls its tabs";
+    EXPECT_FALSE(noted.intersects(GlobalRect(bar)));
+    const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window_->grab().save(folder + QStringLiteral("/unreached-note-%1.png").arg(GetParam().name)));
+}
+
+const NoteLook kNoteLooks[] = {
+    {"en_normal", shell::Language::English, "normal"}, {"en_high", shell::Language::English, "high"},
+    {"de_normal", shell::Language::German, "normal"},  {"de_high", shell::Language::German, "high"},
+    {"ru_normal", shell::Language::Russian, "normal"}, {"ru_high", shell::Language::Russian, "high"},
+    {"zh_normal", shell::Language::Chinese, "normal"}, {"zh_high", shell::Language::Chinese, "high"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndScales, UnreachedNoteWindowTest, testing::ValuesIn(kNoteLooks),
+                         [](const testing::TestParamInfo<NoteLook>& info) { return std::string(info.param.name); });
 
 } // namespace link_entries

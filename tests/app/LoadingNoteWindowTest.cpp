@@ -103,7 +103,7 @@ TEST_P(LoadingNoteWindowTest, TheNoteCoversNoControlOfAnyShippedPageAtAnyScale)
         ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }, 3000)) << "the device loads";
         QCoreApplication::processEvents();
         EXPECT_TRUE(note->text().contains("Loading"));
-        // Its whole text, as large as the tabs' beside it, within the window.
+        // Its whole text, as large as the tabs' below it, within the window.
         EXPECT_GE(note->fontInfo().pixelSize(), window_->DeviceTabs()->tabBar()->fontInfo().pixelSize());
         const QRect text = note->contentsRect();
         EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), text.width());

@@ -10,6 +10,7 @@
 #include "app/TableTranslator.h"
 #include "device/NewBar_Group.h"
 #include "guiobj/GuiKinds.h"
+#include "model/DescriptionFiles.h"
 #include "platform/AtomicFile.h"
 #include "shell/DeviceSystem.h"
 #include "shell/MainSettings.h"
@@ -66,6 +67,17 @@ protected:
         std::string error;
         ASSERT_TRUE(platform::WriteFileAtomically(userDir_.path().toStdString() + "/config.bin",
                                                   shell::EncodeMainSettings(settings), error));
+    }
+
+    // Has the window write its settings files, and reads "config.bin" back.
+    shell::MainSettings storedSettings(app::Sonvard3& window)
+    {
+        EXPECT_TRUE(window.StoreSettingsFiles());
+        std::string bytes;
+        EXPECT_TRUE(model::ReadFileBytes(userDir_.path().toStdString() + "/config.bin", bytes));
+        shell::MainSettings settings;
+        EXPECT_TRUE(shell::DecodeMainSettings(bytes, settings));
+        return settings;
     }
 
     // A planned device of a product with its tile in the rack designer, as the designer's Add

@@ -83,15 +83,7 @@ protected:
     }
 
     // Writes the settings files and reads "config.bin" back.
-    shell::MainSettings stored()
-    {
-        EXPECT_TRUE(window_->StoreSettingsFiles());
-        std::string bytes;
-        EXPECT_TRUE(model::ReadFileBytes(userDir_.path().toStdString() + "/config.bin", bytes));
-        shell::MainSettings settings;
-        EXPECT_TRUE(shell::DecodeMainSettings(bytes, settings));
-        return settings;
-    }
+    shell::MainSettings stored() { return storedSettings(*window_); }
 
     app::SettingsDialogs& dialogs() { return window_->GetSettingsDialogs(); }
 

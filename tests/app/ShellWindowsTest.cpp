@@ -4,6 +4,7 @@
 #include "app/AppFileServices.h"
 #include "app/FileDialogFolder.h"
 #include "MainWindowFixture.h"
+#include "WindowClicks.h"
 #include "device/CDeviceHandler.h"
 #include "app/DesignerHost.h"
 #include "shell/DeviceSystem.h"
@@ -302,8 +303,8 @@ TEST_F(MainWindowTest, ClosingAsksFirstAndCancelKeepsTheWindow)
     window->EarlyClose();
 }
 
-// The scan dialog starts with the range kept in config.bin and keeps the last one entered; under
-// the loopback switch a range off loopback gives way to a loopback range (nothing else may be
+// The scan dialog starts with the range kept in config.bin and keeps the last one the user typed;
+// under the loopback switch a range off loopback gives way to a loopback range (nothing else may be
 // probed then).
 TEST_F(MainWindowTest, TheScanDialogStartsWithTheKeptRangeAndKeepsTheLastOne)
 {
@@ -320,8 +321,10 @@ TEST_F(MainWindowTest, TheScanDialogStartsWithTheKeptRangeAndKeepsTheLastOne)
             auto* from = dialog->findChild<QLineEdit*>("IP");
             auto* to = dialog->findChild<QLineEdit*>("IPTO");
             shown << from->text() << to->text();
-            if (!newTo.isEmpty())
-                to->setText(newTo);
+            if (!newTo.isEmpty()) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+                TypeInto(*to, newTo.toStdString());
+            }
             qobject_cast<QDialog*>(dialog)->reject();
         });
         window->ScanNetworkCB();

@@ -263,7 +263,7 @@ protected:
     }
 
     // What the window shows of a device: its tile, whether its handler is connected and online,
-    // the page's online lamp (the bar graph of (60001, 43)), and the note beside the device tabs
+    // the page's online lamp (the bar graph of (60001, 43)), and the note above the device tabs
     // that says what the page shown waits for.
     deviceui::DeviceCtrl& Tile(int devid)
     {

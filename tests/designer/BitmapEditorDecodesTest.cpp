@@ -5,8 +5,8 @@
 #include "DesignerTestSupport.h"
 #include "designer/PictureWorkers.h"
 #include "designer/Sonvard3Test1.h"
-#include "rack/DecodeGate.h"
-#include "rack/LayoutBudget.h"
+#include "pictures/DecodeGate.h"
+#include "pictures/PictureBounds.h"
 #include "widgets/MyDrawControl.h"
 
 #include <QTemporaryDir>
@@ -34,8 +34,8 @@ private:
 TEST(BitmapEditorBesideTheDesigner, ItsPictureWaitsForTheRoomTheDesignersDecodesHold)
 {
     const std::unique_ptr<designer::Sonvard3Test1> window = designer_test::ShownDesigner();
-    const std::shared_ptr<rack::DecodeGate> gate = window->PictureWorkers().Gate();
-    std::optional<rack::DecodeGate::Pass> designersDecodes = gate->Enter(rack::kMaxDecodingBytes, {});
+    const std::shared_ptr<pictures::DecodeGate> gate = window->PictureWorkers().Gate();
+    std::optional<pictures::DecodeGate::Pass> designersDecodes = gate->Enter(pictures::kMaxDecodingBytes, {});
     ASSERT_TRUE(designersDecodes);
 
     // A white pixel at (1, 0) of an 8 x 2 picture.

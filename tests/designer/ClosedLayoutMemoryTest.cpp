@@ -1,7 +1,8 @@
 // A layout of 40 photos, closed, gives back the memory its pictures and their decodes took: once
 // its pictures are in, and again once the sheet is cleared, the process is back near where it stood
 // before the layout opened, whatever the allocator kept for the decodes to take again meanwhile.
-// The test program runs with the allocator set as the program sets it.
+// A sheet cleared without such pictures leaves the memory freed to what comes next. The test
+// program runs with the allocator set as the program sets it.
 
 #include "PictureLayoutTest.h"
 #include "support/TestJpeg.h"
@@ -58,6 +59,60 @@ TEST_F(ClosedLayoutMemoryTest, AClosedLayoutOfPhotosGivesItsMemoryBack)
     long closed = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (closed = ResidentMib()) <= before + kSlackMib; }, 5000))
         << "closed: " << closed << " MiB, before it opened: " << before << " MiB";
+    EXPECT_TRUE(told.empty()) << told.front();
+}
+
+// Clearing a sheet gives the memory the process freed back to the system only where its pictures
+// took much (a photo of 4000 x 3000 takes 48 MB as it is decoded): the pages a sheet of racks and
+// texts, or of small pictures, freed are left to the next layout or system, which would otherwise
+// fault them all in again.
+TEST_F(ClosedLayoutMemoryTest, AClearedSheetGivesMemoryBackOnlyWhereItsPicturesTookMuch)
+{
+    struct Row {
+        const char* what;
+        int texts;
+        int racks;
+        int logos;  // pictures of 64 x 64
+        int photos; // pictures of 4000 x 3000
+        int givenBack;
+    };
+    const Row rows[] = {
+        {"racks and texts", 40, 10, 0, 0, 0},
+        {"logos beside racks and texts", 40, 10, 16, 0, 0},
+        {"a photo", 0, 0, 0, 1, 1},
+        {"photos beside logos, racks and texts", 40, 10, 16, 2, 1},
+    };
+    const std::string photo = test_jpeg::WriteCmyk(4000, 3000, {0, 200, 200, 50}, {200, 0, 150, 50}, false);
+    QImage logo(64, 64, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    int given = 0;
+    window->GiveMemoryBack = [&given] { ++given; };
+    const auto* progress = window->findChild<QWidget*>("PicturesLoading");
+    ASSERT_NE(progress, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.photos > 0) {
+            ASSERT_NO_FATAL_FAILURE(Read(Layout(photo, row.photos)));
+        }
+        for (int i = 0; i < row.texts; ++i)
+            window->AddTextCtrl(0.5 * (i % 10), 5 + 0.5 * (i / 10));
+        for (int i = 0; i < row.racks; ++i)
+            window->AddRackCtrl(0.7 * i, 8, 8);
+        for (int i = 0; i < row.logos; ++i)
+            window->AddElement(new designer::BildCtrl(logo));
+        // The photos are in, and what follows the last of them is done.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const std::vector<designer::BildCtrl*> bitmaps = Bitmaps();
+            return int(bitmaps.size()) == row.logos + row.photos && progress->isHidden() &&
+                   std::all_of(bitmaps.begin(), bitmaps.end(), [](const designer::BildCtrl* bitmap) {
+                       return IsHeld(*bitmap);
+                   });
+        }, 60000));
+        given = 0;
+        window->PurgeCtrls();
+        EXPECT_TRUE(window->Tiles().empty());
+        EXPECT_EQ(given, row.givenBack);
+    }
     EXPECT_TRUE(told.empty()) << told.front();
 }
 

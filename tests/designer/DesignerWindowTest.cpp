@@ -15,6 +15,8 @@
 #include "designer/SlotCtrl.h"
 #include "designer/Sonvard3Test1.h"
 #include "base/XmlReading.h"
+#include "pictures/MegabytesText.h"
+#include "pictures/PictureBounds.h"
 #include "rack/ElementXml.h"
 #include "rack/Geometry.h"
 #include "rack/LayoutBudget.h"
@@ -1082,7 +1084,7 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
         std::map<std::string, std::string> pictures;
         for (pugi::xml_node bitmap : written.child("GUI-Objects").children("BitmapCtrl"))
             EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), pictures[bitmap.child_value("Name")],
-                                      rack::kMaxImageBytes));
+                                      pictures::kMaxImageBytes));
         return pictures;
     };
 
@@ -1128,23 +1130,19 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
 
 // The encoding of a picture stops once it passes what a bitmap may take, so a picture far larger
 // is refused without being encoded whole: a picture of noise of 1600 x 1600 pixels takes about
-// 7.3 MiB as PNG, and its encoding stops after a 256 KiB bound in a small part of that time.
+// 7.3 MiB as PNG, and its encoder stops at its first write past a 256 KiB bound (libpng writes a
+// chunk of at most 8 KiB of data at a time, besides its head and check).
 TEST_F(DesignerWindowTest, TheEncodingOfAPictureStopsAtItsBound)
 {
     const QImage large = Noise(1600, 1600);
-    QElapsedTimer clock;
-    clock.start();
+    std::uint64_t offered = 0;
     const QByteArray whole = designer::KeptForm(large);
-    const qint64 wholeMs = clock.elapsed();
     ASSERT_GT(whole.size(), 7 << 20);
-    EXPECT_EQ(designer::KeptForm(large, std::uint64_t(whole.size())), whole) << "within its bound";
-    qint64 boundedMs = wholeMs;
-    for (int i = 0; i < 3; ++i) {
-        clock.restart();
-        EXPECT_FALSE(designer::KeptForm(large, 256 << 10));
-        boundedMs = std::min(boundedMs, clock.elapsed());
-    }
-    EXPECT_LT(boundedMs * 5, wholeMs) << "bounded " << boundedMs << " ms, whole " << wholeMs << " ms";
+    EXPECT_EQ(designer::KeptForm(large, std::uint64_t(whole.size()), &offered), whole) << "within its bound";
+    EXPECT_EQ(offered, std::uint64_t(whole.size()));
+    EXPECT_FALSE(designer::KeptForm(large, 256 << 10, &offered));
+    EXPECT_GT(offered, std::uint64_t(256) << 10);
+    EXPECT_LE(offered, (std::uint64_t(256) << 10) + (16 << 10)) << "the encoder wrote on past its bound";
 }
 
 // The pictures of the layout take at most their budget together however they come: dropped,
@@ -1181,7 +1179,7 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
     while (told.empty() && window->Tiles().size() <= fits)
         window->CopyPasteCtrls(2);
     EXPECT_EQ(window->Tiles().size(), fits);
-    const std::string left = rack::MegabytesText(rack::kMaxLayoutPictureBytes - fits * kept, rack::Rounding::Down);
+    const std::string left = pictures::MegabytesText(rack::kMaxLayoutPictureBytes - fits * kept, pictures::Rounding::Down);
     EXPECT_EQ(told, std::vector<std::string>{"1 bitmap was not pasted: the pictures of the rack layout may take 128 MB "
                                              "together and " + left + " MB are left."});
 
@@ -1201,7 +1199,7 @@ TEST_F(DesignerWindowTest, ThePicturesOfTheLayoutStayWithinTheirBudgetHoweverThe
     EXPECT_EQ(window->Tiles().size(), fits + 1);
     EXPECT_TRUE(empty->Image().isNull());
     EXPECT_EQ(empty->GetFilename(), "");
-    const std::string noRoom = "stage plan.png takes " + rack::MegabytesText(kept) +
+    const std::string noRoom = "stage plan.png takes " + pictures::MegabytesText(kept) +
                                " MB in the rack layout: its pictures may take 128 MB together and " + left +
                                " MB are left.";
     EXPECT_EQ(told, std::vector<std::string>(2, noRoom));

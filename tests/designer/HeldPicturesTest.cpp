@@ -12,12 +12,12 @@
 #include "designer/PictureWorkers.h"
 #include "designer/Sonvard3Test1.h"
 #include "base/XmlReading.h"
+#include "pictures/MegabytesText.h"
 #include "rack/ElementXml.h"
 #include "rack/Geometry.h"
-#include "rack/HeldPictureSize.h"
+#include "pictures/HeldPictureSize.h"
 #include "rack/LayoutBudget.h"
 
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -190,8 +190,8 @@ TEST_F(HeldPicturesTest, APhotoOf7000x5000PixelsIsTakenAndDrawn)
     const QString file = folder.path() + "/photo.jpg";
     ASSERT_TRUE(Quadrants(7000, 5000, 14).save(file, "JPG", 85));
     const auto bytes = std::filesystem::file_size(file.toStdString());
-    std::printf("the photo takes %s MB\n", rack::MegabytesText(bytes).c_str());
-    ASSERT_LT(bytes, rack::kMaxImageBytes);
+    std::printf("the photo takes %s MB\n", pictures::MegabytesText(bytes).c_str());
+    ASSERT_LT(bytes, pictures::kMaxImageBytes);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(file)});
     designer::DropClip clip(&files, true);
@@ -233,7 +233,7 @@ TEST_F(HeldPicturesTest, TheLayoutsPicturesTogetherHoldAtMostTheirRoom)
     for (const BildCtrl* bitmap : Bitmaps()) {
         const QSize expected = bitmap->GetName() == "logo" ? QSize(200, 100) : QSize(2816, 2816);
         EXPECT_EQ(bitmap->Image().size(), expected) << bitmap->GetName();
-        held += rack::HeldBytes({bitmap->Image().width(), bitmap->Image().height()});
+        held += pictures::HeldBytes({bitmap->Image().width(), bitmap->Image().height()});
     }
     EXPECT_LE(held, rack::kMaxHeldPictureBytes);
 
@@ -259,31 +259,23 @@ TEST_F(HeldPicturesTest, ALayoutOf24LargePicturesOpensWithinItsMemory)
     const std::string layout = Layout(placed);
     designer_test::ResetPeakMemory();
     const long before = designer_test::MemoryKilobytes("VmRSS:");
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_NO_FATAL_FAILURE(Read(layout));
     ASSERT_TRUE(WaitUntilAllHeld(120000));
     const long grownMb = (designer_test::MemoryKilobytes("VmHWM:") - before) / 1024;
-    std::printf("24 pictures of 5792 x 5792 in %lld ms; the process grew by at most %ld MB\n",
-                static_cast<long long>(clock.elapsed()), grownMb);
+    std::printf("24 pictures of 5792 x 5792: the process grew by at most %ld MB\n", grownMb);
     for (const BildCtrl* bitmap : Bitmaps())
         EXPECT_EQ(bitmap->Image().size(), QSize(640, 640)) << bitmap->GetName();
     EXPECT_LT(grownMb, 512);
     EXPECT_TRUE(told.empty());
 }
 
-// A layout read while another's pictures still decode shows in a time of its own: the decodes of
-// the pictures cleared from the sheet stop, those waiting and those under way, so the 4 small
-// pictures read next are in within half the time one large picture takes alone (of 12 cleared).
-TEST_F(HeldPicturesTest, ALayoutReadWhileAnothersPicturesDecodeShowsWithinItsOwnTime)
+// A layout read while another's pictures still decode does not wait for them: the decodes of the
+// pictures cleared from the sheet stop, those waiting for their room never enter the gate, and the
+// 4 small pictures read next come in, each its own (of 12 large ones cleared, those under way end
+// at their next read). How long the small ones take after the large ones is a benchmark's figure
+// (bench_designer_pictures: a layout of 4 read right after one of 12 began, against 4 alone).
+TEST_F(HeldPicturesTest, ALayoutReadWhileAnothersPicturesDecodeIsNotHeldByThem)
 {
-    ASSERT_NO_FATAL_FAILURE(Read(Layout({{"alone", &LargePicture(), 1.0f, 1.0f, 1.0f, 1.0f}})));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(WaitUntilAllHeld());
-    const qint64 oneLargeMs = clock.elapsed();
-    window->PurgeCtrls();
-
     std::vector<Placed> large;
     for (int i = 0; i < 12; ++i)
         large.push_back({"large " + std::to_string(i), &LargePicture(), 0.5f * i, 1.0f, 1.0f, 1.0f});
@@ -293,17 +285,16 @@ TEST_F(HeldPicturesTest, ALayoutReadWhileAnothersPicturesDecodeShowsWithinItsOwn
         smalls.push_back({"small " + std::to_string(i), &small, 1.5f * i, 1.0f, 1.0f, 0.5f});
     ASSERT_NO_FATAL_FAILURE(Read(Layout(large)));
     QThreadPool& workers = window->PictureWorkers().Pool();
+    const pictures::DecodeGate& gate = *window->PictureWorkers().Gate();
     const int busy = std::min(12, workers.maxThreadCount());
     ASSERT_TRUE(QTest::qWaitFor([&workers, busy] { return workers.activeThreadCount() >= busy; }))
         << "the large pictures' decodes did not start";
     window->PurgeCtrls();
-    clock.restart();
+    const std::uint64_t enteredBefore = gate.Entries();
+    ASSERT_LT(enteredBefore, 12u) << "all large pictures had entered: none waits to be left out";
     ASSERT_NO_FATAL_FAILURE(Read(Layout(smalls)));
     ASSERT_TRUE(WaitUntilAllHeld());
-    const qint64 smallMs = clock.elapsed();
-    std::printf("one large picture alone: %lld ms; 4 small ones after 12 large ones: %lld ms\n",
-                static_cast<long long>(oneLargeMs), static_cast<long long>(smallMs));
-    EXPECT_LT(smallMs * 2, oneLargeMs);
+    EXPECT_EQ(gate.Entries() - enteredBefore, 4u) << "a decode of the cleared layout entered the gate";
     EXPECT_TRUE(WaitUntilTakenIn(window->Canvas())) << "the sheet stays busy";
     for (BildCtrl* bitmap : Bitmaps())
         ExpectQuadrants(bitmap->grab().toImage(), 12, bitmap->GetName());

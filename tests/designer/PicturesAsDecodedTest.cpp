@@ -16,9 +16,10 @@
 #include "base/XmlReading.h"
 #include "rack/ElementXml.h"
 #include "rack/Geometry.h"
-#include "rack/HeldPictureSize.h"
+#include "pictures/HeldPictureSize.h"
 #include "rack/LayoutBudget.h"
-#include "rack/PictureCoding.h"
+#include "pictures/PictureCoding.h"
+#include "pictures/PictureHeads.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -193,7 +194,7 @@ TEST_P(LayoutOfPicturesAsDecoded, OpensWithinTheBudgetsOfPicturesHeldAndDecoding
 {
     const DecodedCase& c = GetParam();
     const QByteArray picture = c.bytes();
-    ASSERT_LE(static_cast<std::uint64_t>(picture.size()), rack::kMaxImageBytes);
+    ASSERT_LE(static_cast<std::uint64_t>(picture.size()), pictures::kMaxImageBytes);
     const std::string layout = Layout(picture, c.bitmaps, 1.0f);
     designer_test::ResetPeakMemory();
     const long before = designer_test::MemoryKilobytes("VmRSS:");
@@ -210,7 +211,7 @@ TEST_P(LayoutOfPicturesAsDecoded, OpensWithinTheBudgetsOfPicturesHeldAndDecoding
         EXPECT_EQ(bitmap->Image().size(), QSize(104, 104)) << c.name << ", " << bitmap->GetName();
         EXPECT_EQ(bitmap->PictureSize(), c.own) << c.name << ", " << bitmap->GetName();
     }
-    EXPECT_LT(grownMb, static_cast<long>((rack::kMaxHeldPictureBytes + rack::kMaxDecodingBytes) >> 20)) << c.name;
+    EXPECT_LT(grownMb, static_cast<long>((rack::kMaxHeldPictureBytes + pictures::kMaxDecodingBytes) >> 20)) << c.name;
     ExpectQuadrants(Bitmaps().front()->Image(), c.quadrants, 12, c.name);
 }
 
@@ -455,9 +456,9 @@ TEST(GifDecoding, AGifIsCostedAtTheSizeItsDecoderMakes)
         const QByteArray bytes = Gif(c.head);
         const std::string what = std::to_string(c.head.screenWidth) + " x " + std::to_string(c.head.screenHeight);
         EXPECT_EQ(Decoded(bytes).size(), c.own) << what;
-        const rack::PictureCoding coding = rack::CodingOf(bytes.toStdString());
-        EXPECT_EQ(coding.size, (rack::PictureSize{c.own.width(), c.own.height()})) << what;
-        EXPECT_EQ(rack::CostToDecode(coding, {8, 8}, rack::kMaxPictureDecodeBytes).picture, c.decodeBytes) << what;
+        const pictures::PictureCoding coding = pictures::CodingOf(bytes.toStdString());
+        EXPECT_EQ(coding.size, (pictures::PictureSize{c.own.width(), c.own.height()})) << what;
+        EXPECT_EQ(pictures::CostToDecode(coding, {8, 8}, pictures::kMaxPictureDecodeBytes).picture, c.decodeBytes) << what;
     }
 }
 
@@ -473,8 +474,8 @@ TEST(GifDecoding, AnyGifIsCostedAtTheSizeItsDecoderMakes)
         head.transparent = random() % 2 == 0;
         const QByteArray bytes = Gif(head);
         const QImage decoded = Decoded(bytes);
-        const rack::PictureCoding coding = rack::CodingOf(bytes.toStdString());
-        ASSERT_EQ(coding.size, (rack::PictureSize{decoded.width(), decoded.height()}))
+        const pictures::PictureCoding coding = pictures::CodingOf(bytes.toStdString());
+        ASSERT_EQ(coding.size, (pictures::PictureSize{decoded.width(), decoded.height()}))
             << i << ": " << head.screenWidth << " x " << head.screenHeight << ", frame at " << head.left << ", "
             << head.top << " of " << head.width << " x " << head.height;
     }

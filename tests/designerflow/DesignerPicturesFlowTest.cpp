@@ -15,13 +15,14 @@
 #include "../app/MainWindowFixture.h"
 #include "../app/ModalAnswers.h"
 #include "../app/ModalSteps.h"
-#include "../support/ThreadWaitClock.h"
 #include "../designer/DesignerTestSupport.h"
 #include "designer/BildCtrl.h"
 #include "designer/DParentCtrl.h"
 #include "designer/PictureWorkers.h"
 #include "designer/PropertiesWindow.h"
 #include "designer/Sonvard3Test1.h"
+#include "pictures/MegabytesText.h"
+#include "pictures/PictureBounds.h"
 #include "rack/ElementXml.h"
 #include "rack/LayoutBudget.h"
 #include "rack/PropertiesC.h"
@@ -274,7 +275,7 @@ TEST_F(DesignerPicturesFlowTest, ARefusedPictureSaysWhyWhereverItComesIn)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(designer_test::ProgressiveJpegHead(7000, 7000));
     }
-    const auto fileSize = [](const QString& file) { return rack::MegabytesText(QFileInfo(file).size()); };
+    const auto fileSize = [](const QString& file) { return pictures::MegabytesText(QFileInfo(file).size()); };
     prompter_ = app::Prompter(false);
 
     const struct {
@@ -452,10 +453,6 @@ TEST_F(DesignerPicturesFlowTest, TextsLongerThanTheLayoutKeepsAreToldWhereTheyCo
     EXPECT_EQ(name->text().toStdString(), kept);
 }
 
-// The longest the window may go unanswered while a layout opens: a user takes a longer pause
-// for a freeze.
-constexpr qint64 kAnswersWithinMs = 300;
-
 struct PictureSet {
     int count = 4;
     int side = 1200; // a picture of noise takes about 3 bytes a pixel as PNG: 4.1 MB
@@ -471,34 +468,20 @@ PictureSet ChosenPictures()
 
 std::string PictureName(int i) { return "picture " + std::to_string(i); }
 
-// Pings the event loop every few milliseconds and keeps the longest gap between two pings, counted
-// on a clock that stands still while the busy machine keeps the window's thread from a processor;
-// at every ping it also notes what the user sees.
+// Turns with the event loop every few milliseconds, each time noting what the user sees: the
+// turns it takes while a phase shows are the window answering meanwhile.
 class AnswerWatch {
 public:
     explicit AnswerWatch(std::function<void()> look) : look_(std::move(look))
     {
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { ping(); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look_(); });
         timer_.start();
     }
-    // Counting the time since the last ping, which may not have come yet.
-    qint64 LongestMs() const { return std::max(longest_, clock_.ElapsedMs() - last_); }
 
 private:
-    // What the look takes (a picture of the screen) is not the window's.
-    void ping()
-    {
-        longest_ = std::max(longest_, clock_.ElapsedMs() - last_);
-        look_();
-        last_ = clock_.ElapsedMs();
-    }
-
     std::function<void()> look_;
     QTimer timer_;
-    testsupport::OwnTimeClock clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
 };
 
 class LayoutPicturesTest : public DesignerPicturesFlowTest {
@@ -552,7 +535,7 @@ protected:
         std::map<std::string, std::string> saved;
         for (pugi::xml_node bitmap : document.child("GUI-Objects").children("BitmapCtrl")) {
             std::string bytes;
-            EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), bytes, rack::kMaxImageBytes));
+            EXPECT_TRUE(rack::FromHex(bitmap.child_value("Bild"), bytes, pictures::kMaxImageBytes));
             saved[bitmap.child_value("Name")] = std::move(bytes);
         }
         return saved;
@@ -590,7 +573,8 @@ protected:
 
 // The file opens while the window answers: the busy cursor shows while the file is read, then the
 // sheet is busy and the count of pictures shows until the last picture is in, each in its own
-// bitmap.
+// bitmap; its loop turns meanwhile, again and again while the file is read (counted, not timed: how
+// long it went without a turn is a benchmark's figure, bench_designer_pictures).
 TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
 {
     const PictureSet set = ChosenPictures();
@@ -598,8 +582,8 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
     ASSERT_NO_FATAL_FAILURE(WriteLayout(path, set));
     QApplication::processEvents();
     designer_test::ResetPeakMemory();
-    bool readingBusySeen = false;
-    bool busySeen = false;
+    int readingTurns = 0; // of the event loop, while the file was read
+    int busyTurns = 0;    // while the pictures loaded
     bool progressSeen = false;
     bool readingShown = false;
     QElapsedTimer readingFor;
@@ -609,8 +593,6 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString(SONVARD_BINARY_DIR "/test-output/designer/") +
                                                              name);
     };
-    QElapsedTimer clock;
-    clock.start();
     AnswerWatch watch([&] {
         // The file's progress window once it has shown a while: the window system has drawn it.
         const auto* reading = window_->findChild<QProgressDialog*>("WorkProgress");
@@ -623,9 +605,9 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
             leaveScreen("layout_file_reading.png");
         }
         const QCursor* everywhere = QGuiApplication::overrideCursor();
-        readingBusySeen |= everywhere && everywhere->shape() == Qt::BusyCursor;
+        readingTurns += everywhere && everywhere->shape() == Qt::BusyCursor;
         const bool busy = designer_test::IsBusy(Designer().Canvas());
-        busySeen |= busy;
+        busyTurns += busy;
         const QProgressBar* progress = ShownProgress();
         progressSeen |= progress != nullptr;
         if (busy && progress && progress->value() > 0 && !picturesShown) {
@@ -634,17 +616,13 @@ TEST_F(LayoutPicturesTest, ALayoutWithLargePicturesOpensWhileTheWindowAnswers)
         }
     });
     ASSERT_NO_FATAL_FAILURE(Open(path));
-    const qint64 openedMs = clock.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return AllShown(set.count); }, 60000)) << "the pictures did not come in";
-    const qint64 inMs = clock.elapsed();
-    std::printf("%d pictures of %d x %d: the window went unanswered at most %lld ms; the open returned after %lld ms, "
-                "the pictures were in after %lld ms; peak memory %ld MB\n",
-                set.count, set.side, set.side, static_cast<long long>(watch.LongestMs()),
-                static_cast<long long>(openedMs), static_cast<long long>(inMs), designer_test::MemoryKilobytes("VmHWM:") / 1024);
+    std::printf("%d pictures of %d x %d: the window's loop turned %d times while the file was read and %d times "
+                "while the pictures loaded; peak memory %ld MB\n",
+                set.count, set.side, set.side, readingTurns, busyTurns, designer_test::MemoryKilobytes("VmHWM:") / 1024);
 
-    EXPECT_LT(watch.LongestMs(), kAnswersWithinMs);
-    EXPECT_TRUE(readingBusySeen) << "no busy cursor showed while the file was read";
-    EXPECT_TRUE(busySeen) << "the sheet showed no busy cursor while its pictures loaded";
+    EXPECT_GE(readingTurns, 2) << "the window did not answer while the file was read";
+    EXPECT_GE(busyTurns, 1) << "the window did not answer while its pictures loaded";
     EXPECT_TRUE(progressSeen) << "no count of the pictures in showed while they loaded";
     EXPECT_TRUE(QTest::qWaitFor([this] { return ShownProgress() == nullptr; }, 5000)) << "the count stays once all are in";
     // Each bitmap of 1 m holds its picture at the 100 pixels it is drawn at (104 in steps of 8).
@@ -679,42 +657,33 @@ TEST_F(LayoutPicturesTest, ASaveWhileThePicturesLoadKeepsThem)
     ASSERT_TRUE(designer_test::WaitUntilTakenIn(Designer().Canvas()));
 }
 
-// A file opened while another's pictures still decode shows in its own time: opening it clears
-// the first file's layout, whose decodes stop, waiting or under way, so the 4 small pictures of the
-// second are in within half the time one large picture (5792 x 5792 pixels of one colour) takes
-// alone once its file is open, though 12 of them were opened before.
-TEST_F(LayoutPicturesTest, AFileOpenedWhileAnothersPicturesDecodeShowsInItsOwnTime)
+// A file opened while another's pictures still decode does not wait for them: opening it clears
+// the first file's layout, whose decodes stop, those waiting for their room never entering the
+// gate, and the 4 small pictures of the second come in, though 12 large ones (5792 x 5792 pixels of
+// one colour) were opened before. How long they take is a benchmark's figure
+// (bench_designer_pictures: a layout of 4 read right after one of 12 began, against 4 alone).
+TEST_F(LayoutPicturesTest, AFileOpenedWhileAnothersPicturesDecodeIsNotHeldByThem)
 {
     QImage plain(5792, 5792, QImage::Format_RGB32);
     plain.fill(QColor(30, 60, 120));
     const QByteArray large = designer::KeptForm(plain);
     plain = QImage();
-    const std::string alone = Path("alone.dsy");
     const std::string twelve = Path("twelve.dsy");
     const std::string four = Path("four.dsy");
-    ASSERT_NO_FATAL_FAILURE(WritePictures(alone, {large}));
     ASSERT_NO_FATAL_FAILURE(WritePictures(twelve, std::vector<QByteArray>(12, large)));
     ASSERT_NO_FATAL_FAILURE(WritePictures(four, std::vector<QByteArray>(4, designer::KeptForm(Noise(100, 100)))));
 
-    // From when the opened file's bitmaps stand on the sheet until each shows its picture.
-    QElapsedTimer clock;
-    ASSERT_NO_FATAL_FAILURE(Open(alone));
-    clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return AllShown(1); }, 60000));
-    const qint64 aloneMs = clock.elapsed();
-
     ASSERT_NO_FATAL_FAILURE(Open(twelve));
     QThreadPool& workers = Designer().PictureWorkers().Pool();
+    const pictures::DecodeGate& gate = *Designer().PictureWorkers().Gate();
     const int busy = std::min(12, workers.maxThreadCount());
     ASSERT_TRUE(QTest::qWaitFor([&workers, busy] { return workers.activeThreadCount() >= busy; }))
         << "the large pictures' decodes did not start";
+    ASSERT_LT(gate.Entries(), 12u) << "all large pictures had entered: none waits to be left out";
     ASSERT_NO_FATAL_FAILURE(Open(four));
-    clock.restart();
     ASSERT_TRUE(QTest::qWaitFor([this] { return AllShown(4); }, 60000));
-    const qint64 fourMs = clock.elapsed();
-    std::printf("one large picture opened alone: %lld ms; 4 small ones opened after 12 large ones: %lld ms\n",
-                static_cast<long long>(aloneMs), static_cast<long long>(fourMs));
-    EXPECT_LT(fourMs * 2, aloneMs);
+    ASSERT_TRUE(QTest::qWaitFor([&workers] { return workers.activeThreadCount() == 0; }, 60000));
+    EXPECT_LT(gate.Entries() - 4, 12u) << "every large picture's decode entered the gate once its layout was cleared";
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(DeviceLifeTest, TheLampIsTheTilesColourRuleOverTheLife)
         {S::Online, false, true, Lamp::Yellow},      {S::Refused, false, false, Lamp::Yellow},
         {S::PresetFailed, false, false, Lamp::Yellow}, {S::OutOfSync, false, false, Lamp::Yellow},
         {S::Online, true, false, Lamp::Grey},        {S::Offline, true, true, Lamp::Grey},
-        {S::FlashFailed, false, false, Lamp::Red},   {S::Unreached, false, false, Lamp::Red},
+        {S::FlashFailed, false, false, Lamp::Red},
     };
     const device::ReadingsAge fresh{0, 8000};
     for (const Row& row : rows)
@@ -89,7 +89,6 @@ TEST(DeviceLifeTest, ThePageNoteSaysWhatTheLifeWaitsFor)
         {S::PresetFailed, old, PageNote::PresetUnconfirmed, false},
         {S::OutOfSync, old, PageNote::None, false},
         {S::FlashFailed, none, PageNote::FlashFailed, true},
-        {S::Unreached, none, PageNote::Unreached, true},
     };
     for (const Row& row : rows) {
         const device::LifeShown shown = device::ShowLife(row.state, row.readings);
@@ -130,20 +129,104 @@ TEST(DeviceLifeTest, AFailedFlashHoldsUntilALinkComesUp)
     ExpectTransitions(rows);
 }
 
-// A device a firmware update could not reach says so until a link to it comes up again (the
-// program's own retries, the user's Reconnect or a scan's link): losing a link on the way changes
-// nothing. Only a device let go (offline) is told so; one answering on its link is not.
-TEST(DeviceLifeTest, AnUnreachedDeviceSaysSoUntilALinkComesUp)
+// A device a firmware update could not reach says so, and whether the program still tries to link
+// it, until it has answered a whole load again (on a link of the program's own retries, of the
+// user's Reconnect or of a scan): a link that comes up and drops before its load has ended leaves
+// it saying so (a port that takes a connection and drops it, a device half started), and a load
+// under way or a preset it did not confirm says its own meanwhile. Only a device let go (offline)
+// is told so.
+TEST(DeviceLifeTest, AnUnreachedDeviceSaysSoUntilItHasAnsweredAWholeLoad)
 {
     using E = device::LifeEvent;
-    const Transition rows[] = {
-        {S::Offline, E::UpdateUnreached, S::Unreached}, {S::Unreached, E::LinkDown, S::Unreached},
-        {S::Unreached, E::LinkUp, S::Linked},           {S::Unreached, E::Found, S::Reloading},
-        {S::Unreached, E::Synced, S::Unreached},        {S::Unreached, E::FlashStopped, S::Unreached},
-        {S::Online, E::UpdateUnreached, S::Online},     {S::Linked, E::UpdateUnreached, S::Linked},
-        {S::FlashFailed, E::UpdateUnreached, S::FlashFailed},
+    using device::Unreach;
+    // What is done to the life after the update could not reach it.
+    enum class Do { LinkUp, LinkDown, Found, OwnIdentity, OtherIdentity, LoadStarted, Taken, Refused, Preset,
+                    EndTries, RenewTries, FlashStopped };
+    const auto run = [](device::DeviceLife& life, Do what) {
+        switch (what) {
+        case Do::LinkUp: life.Apply(E::LinkUp); break;
+        case Do::LinkDown: life.Apply(E::LinkDown); break;
+        case Do::Found: life.Apply(E::Found); break;
+        case Do::OwnIdentity: life.Apply(E::OwnIdentity); break;
+        case Do::OtherIdentity: life.Apply(E::OtherIdentity); break;
+        case Do::LoadStarted: life.Apply(E::LoadStarted); break;
+        case Do::Taken: life.EndLoads(false); break;
+        case Do::Refused: life.EndLoads(true); break;
+        case Do::Preset: life.FailPreset(3); break;
+        case Do::EndTries: life.EndTries(); break;
+        case Do::RenewTries: life.RenewTries(); break;
+        case Do::FlashStopped: life.Apply(E::FlashStopped); break;
+        }
     };
-    ExpectTransitions(rows);
+    struct Row {
+        const char* story;
+        std::vector<Do> steps;
+        LifeState state;
+        PageNote note;
+    };
+    const Row rows[] = {
+        {"told", {}, S::Offline, PageNote::Unreached},
+        {"a port that takes the link and drops it", {Do::LinkUp}, S::Linked, PageNote::Unreached},
+        {"... again and again", {Do::LinkUp, Do::LinkDown, Do::LinkUp, Do::LinkDown}, S::Offline, PageNote::Unreached},
+        {"a device that answers its serial and drops", {Do::LinkUp, Do::OwnIdentity, Do::LinkDown}, S::Offline,
+         PageNote::Unreached},
+        {"a load under way", {Do::LinkUp, Do::OwnIdentity}, S::Loading, PageNote::Loading},
+        {"a preset not confirmed during the load", {Do::LinkUp, Do::OwnIdentity, Do::Preset}, S::PresetFailed,
+         PageNote::PresetUnconfirmed},
+        {"... and the link gone", {Do::LinkUp, Do::OwnIdentity, Do::Preset, Do::LinkDown}, S::Offline,
+         PageNote::Unreached},
+        {"another device at the address", {Do::LinkUp, Do::OtherIdentity}, S::Replaced, PageNote::Unreached},
+        {"the other device taken over and loaded", {Do::LinkUp, Do::OtherIdentity, Do::LoadStarted, Do::Taken},
+         S::Online, PageNote::None},
+        {"a whole load taken", {Do::LinkUp, Do::OwnIdentity, Do::Taken}, S::Online, PageNote::None},
+        {"a whole load refused", {Do::LinkUp, Do::OwnIdentity, Do::Refused}, S::Refused, PageNote::Refused},
+        {"a whole load, then the link gone", {Do::LinkUp, Do::OwnIdentity, Do::Taken, Do::LinkDown}, S::Offline,
+         PageNote::None},
+        {"a scan's link dropped before its load ended", {Do::Found, Do::LinkDown}, S::Offline, PageNote::Unreached},
+        {"a scan's link and its load", {Do::Found, Do::Taken}, S::Online, PageNote::None},
+        {"the tries ended", {Do::EndTries}, S::Offline, PageNote::UnreachedTriesEnded},
+        {"the tries ended, a link dropped", {Do::EndTries, Do::Found, Do::LinkDown}, S::Offline,
+         PageNote::UnreachedTriesEnded},
+        {"the user's Reconnect", {Do::EndTries, Do::RenewTries}, S::Offline, PageNote::Unreached},
+        {"a flash that stopped part way later", {Do::FlashStopped}, S::FlashFailed, PageNote::FlashFailed},
+    };
+    for (const Row& row : rows) {
+        device::DeviceLife life;
+        ASSERT_TRUE(life.TellUnreached()) << row.story;
+        for (const Do step : row.steps)
+            run(life, step);
+        const device::LifeSnapshot snapshot = life.Snapshot();
+        EXPECT_EQ(snapshot.state, row.state) << row.story;
+        const device::LifeShown shown = device::ShowLife(snapshot, {0, 8000});
+        EXPECT_EQ(shown.note, row.note) << row.story;
+        if (row.note == PageNote::Unreached || row.note == PageNote::UnreachedTriesEnded) {
+            EXPECT_TRUE(shown.faded) << row.story;
+        }
+    }
+
+    // Told only once let go; told again, it tries again.
+    for (const Do answering : {Do::Found, Do::LinkUp}) {
+        device::DeviceLife life;
+        run(life, answering);
+        EXPECT_FALSE(life.TellUnreached());
+        EXPECT_EQ(life.Snapshot().unreached, Unreach::None);
+    }
+    device::DeviceLife flashed;
+    flashed.Apply(E::FlashStopped);
+    EXPECT_FALSE(flashed.TellUnreached());
+    EXPECT_EQ(device::ShowLife(flashed.Snapshot(), {}).note, PageNote::FlashFailed);
+    device::DeviceLife again;
+    ASSERT_TRUE(again.TellUnreached());
+    EXPECT_FALSE(again.TellUnreached()) << "already tried";
+    ASSERT_TRUE(again.EndTries());
+    EXPECT_FALSE(again.EndTries());
+    EXPECT_TRUE(again.TellUnreached());
+    EXPECT_EQ(again.Snapshot().unreached, Unreach::Trying);
+    // Without an unreached update, the tries' ends and renewals say nothing.
+    device::DeviceLife lost;
+    EXPECT_FALSE(lost.EndTries());
+    EXPECT_FALSE(lost.RenewTries());
+    EXPECT_EQ(device::ShowLife(lost.Snapshot(), {}).note, PageNote::None);
 }
 
 

@@ -31,6 +31,7 @@ void LifeWorld::EndLoadsWhenIn()
     if (!presetFailed_) {
         earned_ = !refused;
         refusedLast_ = refused;
+        unreached_ = triesEnded_ = false;
     }
     if (device::IsLoading(life_.State()))
         Apply(life_.EndLoads(refused));
@@ -131,6 +132,27 @@ std::optional<std::string> LifeWorld::Run(Step step, int seconds)
     case Step::TimePasses:
         nowMs_ += std::int64_t(seconds) * 1000;
         break;
+    case Step::UpdateUnreached:
+        // The update takes the device's link down first.
+        LoseLink();
+        Apply(life_.Apply(LifeEvent::LinkDown));
+        unreached_ = true;
+        triesEnded_ = false;
+        life_.TellUnreached();
+        break;
+    case Step::TriesEnd:
+        if (link_)
+            return std::nullopt;
+        triesEnded_ = unreached_;
+        life_.EndTries();
+        break;
+    case Step::Reconnect:
+        if (link_)
+            return std::nullopt;
+        triesEnded_ = false;
+        Apply(life_.Apply(LifeEvent::LinkDown));
+        life_.RenewTries();
+        break;
     }
     return Check(step);
 }
@@ -144,7 +166,7 @@ device::ReadingsAge LifeWorld::Readings() const
     return readings;
 }
 
-device::LifeShown LifeWorld::Shown() const { return device::ShowLife(life_.State(), Readings()); }
+device::LifeShown LifeWorld::Shown() const { return device::ShowLife(life_.Snapshot(), Readings()); }
 
 namespace {
 const char* NameOf(Step step)
@@ -152,7 +174,8 @@ const char* NameOf(Step step)
     static const char* const names[] = {"LinkUp",      "LinkDown",      "Found",          "OwnSerial",
                                         "OtherSerial", "Reload",        "Push",           "AnswerValue",
                                         "AnswerError", "AnswerLoadEnds", "AskReadings",   "AnswerReadings",
-                                        "PresetNotConfirmed", "TimePasses"};
+                                        "PresetNotConfirmed", "TimePasses", "UpdateUnreached", "TriesEnd",
+                                        "Reconnect"};
     return names[static_cast<int>(step)];
 }
 } // namespace
@@ -179,8 +202,18 @@ std::optional<std::string> LifeWorld::Check(Step step) const
         return broken("a load answered with errors only says so");
     if (presetFailed_ && shown.note != PageNote::PresetUnconfirmed)
         return broken("an unconfirmed preset says so until a load is asked for or the link goes");
+    // An update that could not reach the device is told until it has answered a whole load: while
+    // no link is up, nothing was answered on it, or another device answers there; and whether the
+    // program still tries to link it.
+    const bool toldUnreached = shown.note == PageNote::Unreached || shown.note == PageNote::UnreachedTriesEnded;
+    if (toldUnreached && !unreached_)
+        return broken("the page says the update could not reach the device only until it answered a whole load");
+    if (unreached_ && (!link_ || !answered_ || replaced_) && !toldUnreached)
+        return broken("the page says the update could not reach the device while no link brings it back");
+    if (toldUnreached && (shown.note == PageNote::UnreachedTriesEnded) != triesEnded_)
+        return broken("the page says the tries ended exactly once they have");
     // The readings go with the link, and with nothing else.
-    if (droppedReadings_ && step != Step::LinkDown)
+    if (droppedReadings_ && step != Step::LinkDown && step != Step::UpdateUnreached)
         return broken("the readings are dropped only when the link goes");
     const device::ReadingsAge readings = Readings();
     const bool stale = !readings.ageMs || *readings.ageMs > kBoundMs;

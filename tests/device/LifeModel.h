@@ -28,8 +28,11 @@ enum class Step : std::uint8_t {
     AnswerReadings,  // the device answers them
     PresetNotConfirmed, // an output preset the device was told to load is not confirmed in time
     TimePasses,      // some seconds go by
+    UpdateUnreached, // a firmware update lets go of the device and finds no connection to it
+    TriesEnd,        // the program's tries to link the device end, while no link is up
+    Reconnect,       // the user's Reconnect while no link is up: the program tries again
 };
-inline constexpr int kSteps = 14;
+inline constexpr int kSteps = 17;
 
 class LifeWorld {
 public:
@@ -75,6 +78,10 @@ private:
     std::optional<std::int64_t> readingsAtMs_;
     // A transition dropped the readings in the last step.
     bool droppedReadings_ = false;
+    // An update could not reach the device, and it has not answered a whole load since (with no
+    // preset failed since); and whether the program's tries to link it have ended since.
+    bool unreached_ = false;
+    bool triesEnded_ = false;
 };
 
 inline constexpr std::int64_t kBoundMs = 8000;

@@ -218,6 +218,13 @@ const FaultRow kFaultRows[] = {
     {"connection up late, in time", [](sim::SimDevice& d) { Faults(d).connectDelayMs = 2900; }, 7, 0,
      "Programming done.", 2900, 3400, 1},
     {"connection up too late", [](sim::SimDevice& d) { Faults(d).connectDelayMs = 3100; }, 7, -1, nullptr, 3000, 3010, 0},
+    // A port that takes the connection and drops it at the first request, answering nothing (a
+    // device half started): the link that came up brought no device, checked or not, and nothing
+    // was written.
+    {"connection dropped at once", [](sim::SimDevice& d) { d.Faults().dropAfterFrames = 1; }, 7, -1,
+     "Error on waiting for Data. Flags=0 IP=127.0.0.9", 2000, 2060, 0},
+    {"connection dropped at once, Debug mode", [](sim::SimDevice& d) { d.Faults().dropAfterFrames = 1; },
+     firmware::CheckMaskForMode(true, false), -1, nullptr, 100, 160, 0},
     {"an identity object missing", [](sim::SimDevice& d) { Faults(d).missingIdentitySid = 13; }, 7, -1,
      "Error on waiting for Data. Flags=7 IP=127.0.0.9", 2000, 2060, 0},
     {"another manufacturer", [](sim::SimDevice& d) { Faults(d).wrongKennung = true; }, 4, -1,
@@ -305,6 +312,8 @@ const FaultRow kFaultRows[] = {
 const std::map<std::string, base::UserText> kTold = {
     {"connection refused", base::UserText("no connection")},
     {"connection up too late", base::UserText("no connection")},
+    {"connection dropped at once", base::UserText("the connection was lost")},
+    {"connection dropped at once, Debug mode", base::UserText("the connection was lost")},
     {"an identity object missing", base::UserText("the device did not report its identity")},
     {"another manufacturer", base::UserText("the device is of another manufacturer")},
     {"another serial", base::UserText("the device reports another serial")},
@@ -324,8 +333,10 @@ const std::map<std::string, base::UserText> kTold = {
     {"no identity, Manufacturer mode", base::UserText("the device did not report its identity")},
 };
 
-// The rows whose device the update never reached: no connection came up.
-const std::set<std::string> kUnreached = {"connection refused", "connection up too late"};
+// The rows whose device the update never reached: no connection came up, or it went before
+// anything was written.
+const std::set<std::string> kUnreached = {"connection refused", "connection up too late", "connection dropped at once",
+                                          "connection dropped at once, Debug mode"};
 
 class FirmwareEngineFaultTest : public FirmwareEngineTest, public ::testing::WithParamInterface<FaultRow> {};
 

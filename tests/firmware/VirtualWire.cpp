@@ -50,6 +50,7 @@ public:
             if (wire_.handlers_.connection)
                 wire_.handlers_.connection(!refused);
         });
+        wire_.framesOnLink_ = 0;
         return 0;
     }
     void Close() override
@@ -131,6 +132,12 @@ void VirtualWire::sendFrame()
         return;
     const std::vector<uint8_t> frame = frame_.Finish();
     sim::SimDevice::Reply reply = device_.Respond(frame.data());
+    // A device that drops its link after so many frames answers nothing of the last one.
+    const int dropAfter = device_.Faults().dropAfterFrames;
+    if (dropAfter > 0 && ++framesOnLink_ >= dropAfter) {
+        reply.bytes.clear();
+        reply.dropLink = true;
+    }
     // Answers come back in order: a late one holds up those behind it.
     const int due = std::max(now_ + kRoundTripMs + device_.Faults().answerDelayMs + reply.extraDelayMs, lastAnswerDue_);
     lastAnswerDue_ = due;

@@ -3,9 +3,9 @@
 // An update engine's link to a simulated device and its clock, in virtual time: requests reach
 // the device (its update protocol and fault switches) without a socket, frames leave as the
 // program's frame builder sends them (at once when asked, else 20 ms after their first packet),
-// and the device's answers, connection changes and drops arrive when the virtual time passes
-// their moment. Everything runs on the calling (updating) thread; time passes only in the
-// clock's sleeps and waits.
+// and the device's answers, connection changes and drops (its firmware faults', and its link's
+// drop after so many frames) arrive when the virtual time passes their moment. Everything runs on
+// the calling (updating) thread; time passes only in the clock's sleeps and waits.
 
 #include "firmware/EngineClock.h"
 #include "IOCP/AspFrame.h"
@@ -57,6 +57,7 @@ private:
     firmware::FirmwareLink::Handlers handlers_;
     bool connected_ = false;
     uint64_t linkEpoch_ = 0; // closing drops what an earlier connection still had coming
+    int framesOnLink_ = 0;   // the frames the device received on this link
     iocp::AspFrameWriter frame_; // the frame being built
     bool flushArmed_ = false;
     std::shared_ptr<VirtualClock> clock_;

@@ -66,3 +66,17 @@ TEST(ReconnectPacingTest, AnEmptiedBudgetEndsTheRoundItWasEmptiedIn)
         EXPECT_EQ(retries, 2);
     }
 }
+
+// The user's attempt (a Reconnect) opens a round as its first attempt: the next ones follow at the
+// round's gaps, 2, 4 and then 5 s apart, and the round spends its retry when its 40 s are over.
+TEST(ReconnectPacingTest, TheUsersAttemptOpensARound)
+{
+    ReconnectPacing pacing;
+    std::atomic<int> retries = 0;
+    EXPECT_TRUE(AttemptsOver(pacing, 10, retries).empty()) << "no budget, no attempt";
+    retries = 1;
+    pacing.AttemptMade();
+    EXPECT_EQ(AttemptsOver(pacing, 40, retries), (std::vector<int>{2, 6, 11, 16, 21, 26, 31, 36}));
+    EXPECT_EQ(retries, 0);
+    EXPECT_TRUE(AttemptsOver(pacing, 100, retries).empty());
+}

@@ -16,6 +16,7 @@
 #include <vector>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -321,6 +322,46 @@ TEST_F(AtomicFileTest, ASaveHoldsItsTemporaryUntilItHasItsName)
         EXPECT_EQ(Contents(path), removedByAnother ? "old" : "new");
         EXPECT_EQ(FileCount(), 2u) << "the file and the folder elsewhere, no temporary file";
         std::ofstream(path, std::ios::binary) << "old";
+    }
+}
+
+// A file system that refuses every lock, as NFS without its lock manager does.
+class RefusedLocks : public platform::FileLock {
+public:
+    explicit RefusedLocks(int error) : error_(error) {}
+    int Take(int, bool) const override { return error_; }
+
+private:
+    int error_;
+};
+
+// Where the file system refuses locks, a save goes on without one and ends with the new file and
+// no temporary; a start's clean-up there can lock no temporary file, so it removes none: neither
+// the running save's nor one a killed write left.
+TEST_F(AtomicFileTest, WhereLocksAreRefusedASaveGoesOnWithoutOne)
+{
+    const std::string path = At("config.bin");
+    const std::string leftByAKilledWrite = At("config.bin.tmp0badc0de");
+    for (const int refusal : {ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        const RefusedLocks refused(refusal);
+        std::ofstream(path, std::ios::binary) << "old";
+        std::ofstream(leftByAKilledWrite, std::ios::binary) << "part";
+        {
+            platform::AtomicFileWrite write(path, platform::FileAccess::Usual, refused);
+            platform::WriteFailure failure;
+            ASSERT_TRUE(write.Open(failure)) << failure.Text();
+            ASSERT_TRUE(write.Write("new", failure)) << failure.Text();
+            const std::string temporary = write.TemporaryPath();
+
+            EXPECT_EQ(platform::RemoveStaleTemporaries(path, refused), 0);
+            EXPECT_TRUE(fs::exists(temporary)) << "a start took a running save's temporary file";
+            EXPECT_TRUE(write.Commit(failure)) << failure.Text();
+        }
+        EXPECT_EQ(Contents(path), "new");
+        EXPECT_EQ(Contents(leftByAKilledWrite), "part");
+        fs::remove(leftByAKilledWrite);
+        EXPECT_EQ(FileCount(), 2u) << "the file and the folder elsewhere, no temporary file";
     }
 }
 

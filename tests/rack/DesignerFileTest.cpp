@@ -3,6 +3,7 @@
 
 #include "base/XmlReading.h"
 #include "base/XmlWriter.h"
+#include "pictures/PictureBounds.h"
 #include "rack/ElementXml.h"
 
 #include <gtest/gtest.h>
@@ -251,7 +252,7 @@ TEST(DesignerFileTest, PicturesAreDecodedWithBounds)
     EXPECT_TRUE(bytes.empty());
 
     rack::GuiObjectsReadResult result;
-    const std::string large(2 * rack::kMaxImageBytes + 2, 'a');
+    const std::string large(2 * pictures::kMaxImageBytes + 2, 'a');
     const Sink sink = Read("<GUI-Objects><BitmapCtrl><Name>big</Name><Bild>" + large +
                                "</Bild></BitmapCtrl><BitmapCtrl><Name>bad</Name><Bild>xy</Bild></BitmapCtrl>"
                                "<BitmapCtrl><Name>none</Name></BitmapCtrl></GUI-Objects>",
@@ -268,7 +269,7 @@ TEST(DesignerFileTest, PicturesAreDecodedWithBounds)
 // worker reads them), come out as read from their digits: bytes, bounds and damage alike.
 TEST(DesignerFileTest, PicturesReadAheadAreThoseOfTheirDigits)
 {
-    const std::string large(2 * rack::kMaxImageBytes + 2, 'a');
+    const std::string large(2 * pictures::kMaxImageBytes + 2, 'a');
     const std::string document =
         "<GUI-Objects><TextCtrl><Name>stage</Name></TextCtrl>"
         "<BitmapCtrl><Name>logo</Name><Bild>89504e470001ff</Bild></BitmapCtrl>"

@@ -5,11 +5,14 @@
 // libjpeg makes, and such a picture with one of its scans sent again and again; a picture of one to
 // four channels of one shade, the first sampled more finely than the others, Huffman or
 // arithmetic coded. Their segments can be walked, a scan of one channel sent again and again and
-// stray bytes put before a segment, as the decoder skips them in many real files.
+// stray bytes put before a segment, as the decoder skips them in many real files. A grey picture
+// can be written from its coefficients with a scan script of its own, scans of no data added, and
+// floods of segments put after its start.
 
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -21,23 +24,47 @@ namespace test_jpeg {
 
 using Cmyk = std::array<std::uint8_t, 4>;
 
+// libjpeg's compressor writing into memory, set up with its defaults for a picture of width x
+// height of `channels` samples a pixel in the colours given.
+class MemoryCompress {
+public:
+    MemoryCompress(int width, int height, int channels, J_COLOR_SPACE colours)
+    {
+        compress.err = jpeg_std_error(&errors_);
+        jpeg_create_compress(&compress);
+        jpeg_mem_dest(&compress, &out_, &size_);
+        compress.image_width = static_cast<JDIMENSION>(width);
+        compress.image_height = static_cast<JDIMENSION>(height);
+        compress.input_components = channels;
+        compress.in_color_space = colours;
+        jpeg_set_defaults(&compress);
+    }
+    ~MemoryCompress()
+    {
+        jpeg_destroy_compress(&compress);
+        std::free(out_);
+    }
+    MemoryCompress(const MemoryCompress&) = delete;
+    MemoryCompress& operator=(const MemoryCompress&) = delete;
+
+    // What it wrote, once finished.
+    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(out_), size_); }
+
+    jpeg_compress_struct compress{};
+
+private:
+    jpeg_error_mgr errors_{};
+    unsigned char* out_ = nullptr;
+    unsigned long size_ = 0;
+};
+
 // A picture of width x height whose row y is rowOf(y) (of `channels` samples a pixel, in the
 // colours given), compressed with the settings configure makes after libjpeg's defaults.
 template <typename RowOf, typename Configure>
 std::string CompressRows(int width, int height, int channels, J_COLOR_SPACE colours, RowOf rowOf, Configure configure)
 {
-    jpeg_compress_struct compress{};
-    jpeg_error_mgr errors{};
-    compress.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compress);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&compress, &out, &size);
-    compress.image_width = static_cast<JDIMENSION>(width);
-    compress.image_height = static_cast<JDIMENSION>(height);
-    compress.input_components = channels;
-    compress.in_color_space = colours;
-    jpeg_set_defaults(&compress);
+    MemoryCompress memory(width, height, channels, colours);
+    jpeg_compress_struct& compress = memory.compress;
     configure(compress);
     jpeg_start_compress(&compress, TRUE);
     while (compress.next_scanline < compress.image_height) {
@@ -46,10 +73,7 @@ std::string CompressRows(int width, int height, int channels, J_COLOR_SPACE colo
         jpeg_write_scanlines(&compress, rows, 1);
     }
     jpeg_finish_compress(&compress);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    std::free(out);
-    jpeg_destroy_compress(&compress);
-    return bytes;
+    return memory.Bytes();
 }
 
 // The same whose every row is row.
@@ -132,6 +156,73 @@ inline std::string Write(const Spec& spec)
             jpeg_simple_progression(&compress);
         }
     });
+}
+
+// A grey picture of width x height (multiples of 8) given by its coefficients: coefficient(x, y, k)
+// of the block at (x, y) in row order k (0 the DC), quantised by 1, coded by the scans of
+// script (empty: one sequential scan), Huffman or arithmetic. Written by libjpeg from the
+// coefficients, so that every one is as given, whatever a picture of pixels would make.
+template <typename Coefficient>
+std::string WriteCoefficients(int width, int height, bool arithmetic, const std::vector<jpeg_scan_info>& script,
+                              Coefficient coefficient)
+{
+    MemoryCompress memory(width, height, 1, JCS_GRAYSCALE);
+    jpeg_compress_struct& compress = memory.compress;
+    jpeg_set_quality(&compress, 100, TRUE); // every step of the quantisation 1
+    compress.arith_code = arithmetic ? TRUE : FALSE;
+    compress.optimize_coding = arithmetic ? FALSE : TRUE;
+    if (!script.empty()) {
+        compress.scan_info = script.data();
+        compress.num_scans = static_cast<int>(script.size());
+    }
+    const auto across = static_cast<JDIMENSION>(width / 8);
+    const auto down = static_cast<JDIMENSION>(height / 8);
+    const auto common = reinterpret_cast<j_common_ptr>(&compress);
+    jvirt_barray_ptr blocks[1] = {(*compress.mem->request_virt_barray)(common, JPOOL_IMAGE, TRUE, across, down, 1)};
+    jpeg_write_coefficients(&compress, blocks);
+    for (JDIMENSION y = 0; y < down; ++y) {
+        JBLOCKARRAY row = (*compress.mem->access_virt_barray)(common, blocks[0], y, 1, TRUE);
+        for (JDIMENSION x = 0; x < across; ++x)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                row[0][x][k] = static_cast<JCOEF>(coefficient(int(x), int(y), k));
+    }
+    jpeg_finish_compress(&compress);
+    return memory.Bytes();
+}
+
+// The JPEG with `count` scans more before its end, each the header of its last scan with the band
+// and bits given and no data at all.
+inline std::string WithEmptyScans(const std::string& jpeg, int count, int first, int last, int high, int low)
+{
+    const std::size_t end = jpeg.rfind("\xFF\xD9");
+    const std::size_t at = jpeg.rfind("\xFF\xDA", end);
+    const std::size_t length = std::size_t(static_cast<unsigned char>(jpeg[at + 2])) << 8 |
+                               static_cast<unsigned char>(jpeg[at + 3]);
+    std::string header = jpeg.substr(at, 2 + length);
+    const std::size_t bandAt = header.size() - 3;
+    header[bandAt] = static_cast<char>(first);
+    header[bandAt + 1] = static_cast<char>(last);
+    header[bandAt + 2] = static_cast<char>(high << 4 | low);
+    std::string out = jpeg.substr(0, end);
+    out.reserve(end + header.size() * static_cast<std::size_t>(count) + 2);
+    for (int i = 0; i < count; ++i)
+        out += header;
+    return out + "\xFF\xD9";
+}
+
+// The JPEG with `count` segments of the marker given, each of `bytes` bytes (head, then text),
+// right after its start of image.
+inline std::string WithSegments(const std::string& jpeg, unsigned marker, int count, std::size_t bytes,
+                                std::string_view head = {})
+{
+    std::string segment{'\xFF', static_cast<char>(marker), static_cast<char>((bytes + 2) >> 8),
+                        static_cast<char>((bytes + 2) & 0xFF)};
+    segment += std::string(head.substr(0, bytes)) + std::string(bytes - std::min(bytes, head.size()), 'c');
+    std::string out = jpeg.substr(0, 2);
+    out.reserve(jpeg.size() + segment.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out += segment;
+    return out + jpeg.substr(2);
 }
 
 // A segment of a JPEG as written here: its marker, where it begins (at its 0xFF) and where what

@@ -6,14 +6,15 @@
 // the Load is kept when the picture comes in.
 
 #include "widgets/MyDrawControl.h"
-#include "widgets/PictureDecoding.h"
-#include "rack/DecodeGate.h"
-#include "rack/LayoutBudget.h"
+#include "pictures/DecodeGate.h"
+#include "pictures/PictureBounds.h"
+#include "pictures/intake/ProgramDecodes.h"
 
 #include "ControlSnapshot.h"
 #include "support/TestJpeg.h"
 #include "support/TestPng.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,7 +169,8 @@ public:
         return {words.begin() + 1, words.end()};
     }
 
-    const std::shared_ptr<rack::DecodeGate> gate = widgets::DecodesGate();
+    const std::shared_ptr<pictures::DecodeGate> gate =
+        pictures::ProgramDecodes::Of(*QCoreApplication::instance()).Gate();
     std::unique_ptr<MyDrawControl> editor;
     FakeDialogs* dialogs = nullptr;
     std::vector<int> changes;
@@ -294,7 +296,7 @@ class AnEditAfterALoad : public MyDrawControlLoadTest, public testing::WithParam
 TEST_P(AnEditAfterALoad, IsKeptWhenThePictureComesIn)
 {
     editor->SetBitmapSize(8, 2);
-    std::optional<rack::DecodeGate::Pass> full = gate->Enter(rack::kMaxDecodingBytes, {});
+    std::optional<pictures::DecodeGate::Pass> full = gate->Enter(pictures::kMaxDecodingBytes, {});
     ASSERT_TRUE(full);
     Load(Write("small.png", SmallPicture()));
     ASSERT_TRUE(QTest::qWaitFor([this] { return gate->Waiting() == 1; }, 30000)) << "the read is not in the gate";

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <string>
 
@@ -270,11 +269,6 @@ TEST_F(MyDrawControlTest, LoadingAPictureReportsOneChange)
     EXPECT_EQ(changes.size(), 1u);
 }
 
-double ProcessCpuSeconds()
-{
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 struct LoadCase {
     const char* name;
     std::function<std::string()> bytes;
@@ -287,8 +281,8 @@ class PictureLoad : public MyDrawControlTest, public testing::WithParamInterface
 
 // A picture loaded into the bitmap is costed from its head as every picture the program takes: one
 // past a bound is refused at once and the user told its cause and the bound, one within is taken
-// within about a second of CPU (those here in a few ms), where a PNG of image data past its rows
-// took 4.8 s and a JPEG of 20,006 scans 24.4 s on the window's thread.
+// (where a PNG of image data past its rows took 4.8 s and a JPEG of 20,006 scans 24.4 s on the
+// window's thread). What such pictures cost in CPU is a benchmark's figure (bench_pictures).
 TEST_P(PictureLoad, APictureIsTakenOrRefusedWithItsCauseAndBound)
 {
     const LoadCase& c = GetParam();
@@ -301,10 +295,8 @@ TEST_P(PictureLoad, APictureIsTakenOrRefusedWithItsCauseAndBound)
     editor.SetBitmapSize(8, 8);
     changes.clear();
     dialogs->path = path;
-    const double start = ProcessCpuSeconds();
     editor.GetButton(MyDrawControl::kLoad).click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !editor.IsLoading(); }, 30000));
-    EXPECT_LT(ProcessCpuSeconds() - start, 2.0);
     if (c.refused.empty()) {
         EXPECT_TRUE(dialogs->errors.isEmpty()) << dialogs->errors.join("\n").toStdString();
         EXPECT_EQ(changes, std::vector<int>{0});

@@ -190,14 +190,26 @@ QString DeviceCtrl::ToolTipText() const
                           "to take the new one over.")
                       .arg(replacingSerial_)
                       .arg(ownSerial_);
-    if (handler_.GetLife().state == device::LifeState::FlashFailed)
+    // What its page says of a firmware update, the tip says too.
+    switch (device::ShowLife(handler_.GetLife(), {}).note) {
+    case device::PageNote::FlashFailed:
         text += "\n"
                 + services_.Tr("Its firmware update stopped part way. It stays disconnected: restart it, then choose "
                                "Reconnect in its menu.");
-    if (handler_.GetLife().state == device::LifeState::Unreached)
+        break;
+    case device::PageNote::Unreached:
         text += "\n"
-                + services_.Tr("The firmware update could not reach it. Check that it is switched on and connected, "
-                               "then choose Reconnect in its menu.");
+                + services_.Tr("The firmware update could not reach it. Check that it is switched on and connected: "
+                               "the program tries to connect to it.");
+        break;
+    case device::PageNote::UnreachedTriesEnded:
+        text += "\n"
+                + services_.Tr("The firmware update could not reach it, and it still does not answer. Check that it "
+                               "is switched on and connected, then choose Reconnect in its menu.");
+        break;
+    default:
+        break;
+    }
     return text;
 }
 
