@@ -3,6 +3,7 @@
 // tree (its progress moving round meanwhile), the chain turned round, and disconnect all. A
 // screenshot of the chain goes to the build tree.
 
+#include "ProductTypes.h"
 #include "SimWindowFixture.h"
 #include "app/DeviceTreeChains.h"
 #include "app/DeviceViews.h"
@@ -32,14 +33,13 @@
 
 namespace {
 
-constexpr int kKelo12 = 110;
 
 class DeviceCommandsWindowTest : public SimWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        OpenWithDevices({{"127.0.33.1", kKelo12}, {"127.0.33.2", kKelo12}, {"127.0.33.3", kKelo12}});
+        OpenWithDevices({{"127.0.33.1", kNvP12}, {"127.0.33.2", kNvP12}, {"127.0.33.3", kNvP12}});
         window_->resize(1200, 800);
     }
 
@@ -154,7 +154,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        OpenWithDevices({{testsupport::LoopbackAddress(54, 1), kKelo12}, {testsupport::LoopbackAddress(54, 2), kKelo12}},
+        OpenWithDevices({{testsupport::LoopbackAddress(54, 1), kNvP12}, {testsupport::LoopbackAddress(54, 2), kNvP12}},
                         2000);
         window_->resize(1200, 800);
     }
@@ -226,7 +226,7 @@ TEST_F(DeviceCommandsWindowTest, StoreDeviceParamReportsOnlyWhenEveryDeviceStore
     const int refuses = AddFound(1);
     const int silent = AddFound(2);
     device::NewBar_Group planned;
-    planned.Type = kKelo12;
+    planned.Type = kNvP12;
     planned.DevName = "NV-P12";
     window_->Devices().AddDeviceByMenu(planned);
     ASSERT_NE(planned.devid, -1);

@@ -4,6 +4,7 @@
 // not; a device the user disconnected, or whose firmware update stopped part way, stays without a
 // link and without a request, and is offered Reconnect, which its page names.
 #include "FirmwareWindowFixture.h"
+#include "ProductTypes.h"
 
 #include "app/DeviceViews.h"
 #include "app/UpdaterC.h"
@@ -32,7 +33,6 @@
 
 namespace link_entries {
 
-constexpr int kNvP12 = 110;
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0);
 // Longer than the reconnect pacing takes to try a lost device again within a round.
 constexpr int kPacingMs = (models::ReconnectPacing::kLongestGap + 3) * 1000;

@@ -26,6 +26,8 @@
 
 #include <string>
 
+namespace scan_range_window {
+
 namespace {
 
 constexpr int kManufacturer = 2;
@@ -165,3 +167,5 @@ TEST_F(ScanRangeWindowTest, TheScanProposesTheRangeOfTheDevicesDiscoveryFound)
 }
 
 } // namespace
+
+} // namespace scan_range_window

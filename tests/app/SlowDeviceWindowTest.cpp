@@ -10,6 +10,7 @@
 // page naming the device and the preset. And a library imported into a slow device ends on the
 // link it had, and a loading device still gets a frame each second.
 
+#include "ProductTypes.h"
 #include "SimWindowFixture.h"
 #include "app/ReceiveConfigC.h"
 #include "app/DeviceViews.h"
@@ -49,7 +50,6 @@
 namespace {
 
 constexpr int kNvP24s = 99;
-constexpr int kNvP12 = 110;
 constexpr int kNvP24sl = 104;
 constexpr int kWux2448 = 115;
 constexpr int kNvP44 = 120;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <tuple>
 
+namespace model_callback {
+
 namespace {
 
 using model::Obj;
@@ -118,3 +120,5 @@ TEST_F(CallbackFixture, ALateProbeAnswerDoesNotEndANewerWait)
     // The first answer comes about 400 ms into this wait, its own about 1000 ms in.
     EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
 }
+
+} // namespace model_callback
