@@ -22,7 +22,6 @@
 #include <QBuffer>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -1127,24 +1126,16 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
 }
 
 // The encoding of a picture stops once it passes what a bitmap may take, so a picture far larger
-// is refused without being encoded whole: a picture of noise of 1600 x 1600 pixels takes about
-// 7.3 MiB as PNG, and its encoding stops after a 256 KiB bound in a small part of that time.
+// is refused: a picture of noise of 1600 x 1600 pixels takes about 7.3 MiB as PNG, whole within a
+// bound of its size and refused at a 256 KiB bound. How much sooner the bounded encoding ends is
+// measured by bench_picture_encoding.
 TEST_F(DesignerWindowTest, TheEncodingOfAPictureStopsAtItsBound)
 {
     const QImage large = Noise(1600, 1600);
-    QElapsedTimer clock;
-    clock.start();
     const QByteArray whole = designer::KeptForm(large);
-    const qint64 wholeMs = clock.elapsed();
     ASSERT_GT(whole.size(), 7 << 20);
     EXPECT_EQ(designer::KeptForm(large, std::uint64_t(whole.size())), whole) << "within its bound";
-    qint64 boundedMs = wholeMs;
-    for (int i = 0; i < 3; ++i) {
-        clock.restart();
-        EXPECT_FALSE(designer::KeptForm(large, 256 << 10));
-        boundedMs = std::min(boundedMs, clock.elapsed());
-    }
-    EXPECT_LT(boundedMs * 5, wholeMs) << "bounded " << boundedMs << " ms, whole " << wholeMs << " ms";
+    EXPECT_FALSE(designer::KeptForm(large, 256 << 10));
 }
 
 // The pictures of the layout take at most their budget together however they come: dropped,
