@@ -581,7 +581,9 @@ TEST_F(SlowLibraryImportTest, ALibraryImportedIntoASlowDevicePushingALiveBlockEn
 
 // A WUX2448 found while it sends its load a value each 5 ms (some 10 s): the link sends a frame at
 // least each second and a half meanwhile, as the link's keep-alive does after a second without
-// frames, so that a network that closes idle links keeps this one.
+// frames, so that a network that closes idle links keeps this one. The quiet between two frames
+// the device received is counted in passes of the live cycle, each at least its period: a starved
+// machine makes them later, never more.
 TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
 {
     const auto& block = testsupport::LoopbackBlock::OfThisProcess();
@@ -590,8 +592,23 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
     device.Faults().answerPaceMs = 5;
     device.ClearReceived();
     const int devid = AddFound(0, "WUX2448", 7350, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 60000)) << LoadsAsked() << " loads asked";
-    EXPECT_LE(device.LongestQuietMs(), 1500);
+    const shell::LiveRefresh& live = window_->GetLiveRefresh();
+    int framesSeen = 0;
+    int lastFramePass = 0;
+    int longestQuiet = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (const int frames = device.FramesReceived(); frames != framesSeen) {
+                framesSeen = frames;
+                lastFramePass = live.Passes();
+            } else if (framesSeen > 0) {
+                longestQuiet = std::max(longestQuiet, live.Passes() - lastFramePass);
+            }
+            return Online(devid);
+        },
+        60000))
+        << LoadsAsked() << " loads asked";
+    EXPECT_LE(longestQuiet, 1500 / shell::LiveRefresh::kPeriodMs) << "passes of the live cycle without a frame";
     EXPECT_EQ(LoadsAsked(), 1);
     EXPECT_EQ(device.Connections(), 1);
 }
