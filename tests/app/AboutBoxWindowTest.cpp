@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace about_box_window {
+
 namespace {
 
 enum class CloseBy { OkButton, Enter, Escape };
@@ -98,3 +100,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, AboutBoxWindowTest, ::testing::ValuesIn(kLan
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace about_box_window

@@ -3,12 +3,14 @@
 // tree (its progress moving round meanwhile), the chain turned round, and disconnect all. A
 // screenshot of the chain goes to the build tree.
 
+#include "ProductTypes.h"
 #include "SimWindowFixture.h"
 #include "app/DeviceTreeChains.h"
 #include "app/DeviceViews.h"
 #include "widgets/ColumnList.h"
 #include "device/NewBar_Group.h"
 #include "shell/DaisyChainTest.h"
+#include "shell/LiveRefresh.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackBlock.h"
 #include "support/WaitUntil.h"
@@ -27,19 +29,19 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
 namespace {
 
-constexpr int kKelo12 = 110;
 
 class DeviceCommandsWindowTest : public SimWindowTest {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        OpenWithDevices({{"127.0.33.1", kKelo12}, {"127.0.33.2", kKelo12}, {"127.0.33.3", kKelo12}});
+        OpenWithDevices({{"127.0.33.1", kNvP12}, {"127.0.33.2", kNvP12}, {"127.0.33.3", kNvP12}});
         window_->resize(1200, 800);
     }
 
@@ -154,7 +156,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        OpenWithDevices({{testsupport::LoopbackAddress(54, 1), kKelo12}, {testsupport::LoopbackAddress(54, 2), kKelo12}},
+        OpenWithDevices({{testsupport::LoopbackAddress(54, 1), kNvP12}, {testsupport::LoopbackAddress(54, 2), kNvP12}},
                         2000);
         window_->resize(1200, 800);
     }
@@ -226,7 +228,7 @@ TEST_F(DeviceCommandsWindowTest, StoreDeviceParamReportsOnlyWhenEveryDeviceStore
     const int refuses = AddFound(1);
     const int silent = AddFound(2);
     device::NewBar_Group planned;
-    planned.Type = kKelo12;
+    planned.Type = kNvP12;
     planned.DevName = "NV-P12";
     window_->Devices().AddDeviceByMenu(planned);
     ASSERT_NE(planned.devid, -1);
@@ -266,22 +268,34 @@ TEST_F(DeviceCommandsWindowTest, ClosingStoresEveryDeviceWithinItsBound)
     EXPECT_TRUE(window_->StoreDevicesOnClose());
     EXPECT_TRUE(log.Contains("~Sonvard3: Parameter stored on devices (2)"));
 
+    // A silent device: the bound ends the wait, not the devices' report, which the silent one keeps
+    // back. The wait is counted in passes of the live cycle that ran meanwhile, each at least its
+    // period after the last: a starved machine makes them fewer, never more.
     simulator_->Device(1).Faults().silent = true;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(window_->StoreDevicesOnClose(std::chrono::milliseconds(300)));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    ASSERT_TRUE(window_->GetLiveRefresh().IsOn());
+    constexpr int kBoundMs = 300;
+    const int passes = window_->GetLiveRefresh().Passes();
+    EXPECT_FALSE(window_->StoreDevicesOnClose(std::chrono::milliseconds(kBoundMs)));
+    EXPECT_LE(window_->GetLiveRefresh().Passes() - passes, kBoundMs / shell::LiveRefresh::kPeriodMs + 1);
     EXPECT_TRUE(log.Contains("~Sonvard3: ERROR the devices did not store their parameters within 300 ms"));
+    EXPECT_FALSE(log.Contains("~Sonvard3: ERROR parameters not stored on"));
     simulator_->Device(1).Faults().silent = false;
     ASSERT_GE(stores, 0);
 }
 
 // Closing the window while a command of the job queue runs: the closing ends the job first,
 // cutting its waits short (the daisy-chain test's token pause; remove-all's call to the GUI
-// thread, which the closing GUI thread serves no more), before anything the job holds goes.
+// thread, which the closing GUI thread serves no more), before anything the job holds goes. The
+// daisy-chain test waits as the window's own does, in pauses of the window's queue: a pause that
+// ran its whole time was not cut short.
 TEST_F(DeviceCommandsWindowTest, ClosingEndsTheRunningJobFirstAndCutsItsWaitsShort)
 {
+    auto wholePauses = std::make_shared<std::atomic<int>>(0);
     const std::pair<const char*, std::function<void(app::Sonvard3&)>> jobs[] = {
-        {"daisy-chain test in its token pause", [](app::Sonvard3& window) { window.StartDaisyChainThread(); }},
+        {"daisy-chain test in its token pause",
+         [wholePauses](app::Sonvard3& window) {
+             window.StartDaisyChainThread([&window, wholePauses](int ms) { *wholePauses += window.Jobs().Pause(ms); });
+         }},
         {"remove all waiting for the GUI thread", [](app::Sonvard3& window) { window.RemoveAllThread(); }},
     };
     for (const auto& [name, job] : jobs) {
@@ -301,10 +315,9 @@ TEST_F(DeviceCommandsWindowTest, ClosingEndsTheRunningJobFirstAndCutsItsWaitsSho
         // The GUI thread serves nothing from here on, as when it closes the program.
         ASSERT_TRUE(testsupport::WaitUntil([&] { return started->load(); }, 5000));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto start = std::chrono::steady_clock::now();
         window_->EarlyClose();
         EXPECT_TRUE(ended->load());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(shell::DaisyChainTiming{}.tokenWaitMs));
+        EXPECT_EQ(wholePauses->load(), 0);
         window_.reset();
     }
 }

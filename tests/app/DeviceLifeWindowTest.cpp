@@ -4,6 +4,7 @@
 // nothing on it is never yellow and never said to be loading; a device that answers every request
 // with an error is not online, and its page says why in the user's language.
 
+#include "ProductTypes.h"
 #include "SimWindowFixture.h"
 #include "app/DeviceViews.h"
 #include "IOCP/IOCPConstants.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kNvP12 = 110;
 constexpr int kNvZ6s = 102;
 const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 255, 0);
 

@@ -18,6 +18,8 @@
 
 #include <map>
 
+namespace diagram_writes_window {
+
 namespace {
 
 constexpr int kDeviceMs = 5000;
@@ -141,3 +143,5 @@ TEST_F(DiagramWritesWindowTest, OnlyADragWritesAndItWritesWhatItChangedOnce)
 }
 
 } // namespace
+
+} // namespace diagram_writes_window

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace family_menus_window {
+
 namespace {
 
 struct Language {
@@ -130,3 +132,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, FamilyMenusWindowTest, testing::ValuesIn(kLa
                          [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace family_menus_window

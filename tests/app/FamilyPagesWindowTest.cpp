@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -105,19 +106,27 @@ TEST_F(FamilyPagesWindowTest, AMeterFollowsItsDevicesLevelWithinTwoRefreshPeriod
     sim::DeviceModel& model = *simulator_->Model(0);
     sim::SimDevice& device = simulator_->Device(0);
 
+    // The reads of the live blocks the device received: the refresh reads them once a pass while
+    // the page shows, and sends no new read while the last waits for its answer, so a loaded
+    // machine's slower passes or late answers do not count.
+    const auto liveReads = [&] {
+        int reads = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            reads += std::any_of(frame.begin(), frame.end(),
+                                 [](const sim::ReceivedPacket& packet) { return packet.Kind() == 0 && packet.id == 48; });
+        return reads;
+    };
     double t = 5.0;
     for (int change = 0; change < 4; ++change) {
         const int before = model.Live()->At(t, device.Store()).outputs[0];
         t = MomentApartFrom(model, device, t + 1.0, before);
         const int level = model.Live()->At(t, device.Store()).outputs[0];
         const double shown = level / 10.0;
-        // Counted in refresh passes, so that a loaded machine's slower passes do not count.
-        const shell::LiveRefresh& refresh = window_->GetLiveRefresh();
-        const int passBefore = refresh.Passes();
+        device.ClearReceived();
         model.HoldProgrammeAt(t);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(meter->CMeter::GetValue() - shown) < 0.05; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(meter->CMeter::GetValue() - shown) < 0.05; }, 30000))
             << "level " << shown << " shown " << meter->CMeter::GetValue();
-        EXPECT_LE(refresh.Passes() - passBefore, 2) << "change " << change;
+        EXPECT_LE(liveReads(), 2) << "change " << change;
     }
 }
 

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ip_change_follow_window {
+
 namespace {
 
 enum class ChangePath { Single, Auto, Expert };
@@ -271,3 +273,5 @@ INSTANTIATE_TEST_SUITE_P(Changes, IpChangeFollowWindowTest, testing::ValuesIn(kC
                          [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace ip_change_follow_window

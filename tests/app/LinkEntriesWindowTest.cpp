@@ -8,6 +8,7 @@
 // every language and at every screen scale.
 #include "DialogScript.h"
 #include "FirmwareWindowFixture.h"
+#include "ProductTypes.h"
 #include "ScreenScaleChoice.h"
 
 #include "app/DeviceViews.h"
@@ -53,7 +54,6 @@
 
 namespace link_entries {
 
-constexpr int kNvP12 = 110;
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0);
 // Longer than the reconnect pacing takes to try a lost device again within a round.
 constexpr int kPacingMs = (models::ReconnectPacing::kLongestGap + 3) * 1000;

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace message_box_title_window {
+
 namespace {
 
 struct Box {
@@ -122,3 +124,5 @@ INSTANTIATE_TEST_SUITE_P(Runs, MessageBoxTitleWindowTest, testing::ValuesIn(kRun
                          [](const testing::TestParamInfo<Run>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace message_box_title_window

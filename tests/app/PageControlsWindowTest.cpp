@@ -32,6 +32,8 @@
 #include <set>
 #include <sstream>
 
+namespace page_controls_window {
+
 namespace {
 
 using pageinput::SendMouse;
@@ -476,3 +478,5 @@ INSTANTIATE_TEST_SUITE_P(Families, PageControlsWindowTest, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<FamilyProduct>& info) { return info.param.family; });
 
 } // namespace
+
+} // namespace page_controls_window

@@ -154,11 +154,18 @@ TEST_F(PushingDevicesWindowTest, EightPushingDevicesAddedByAScanAllEndOnlineAndS
     ASSERT_TRUE(QTest::qWaitFor([&] { return views.NoteOf(slow) == device::PageNote::None; }, 30000))
         << "the shown page's readings never came in fresh";
     simulator_->Device(int(kSlowPusher)).Faults().answerPaceMs = 1000;
+    // The readings' age is measured from when the last of them came, as old as the program told
+    // right after the slow-down: a starved machine can make the measure only longer than the age
+    // the program counts.
     const auto slowed = Clock::now();
+    const device::ReadingsAge atSlowDown = Handler(slow).CheckReadings();
+    ASSERT_TRUE(atSlowDown.ageMs);
+    const auto cameBefore = std::chrono::milliseconds(*atSlowDown.ageMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return views.NoteOf(slow) == device::PageNote::WaitingForReadings; }, 30000))
         << "no note while the readings grew old";
     const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
-    EXPECT_GT(Clock::now() - slowed, bound - std::chrono::seconds(1)) << "noted before the readings could be old";
+    EXPECT_GT(Clock::now() - slowed + cameBefore, bound - std::chrono::seconds(1))
+        << "noted before the readings could be old";
     EXPECT_EQ(StateOf(slow), device::LifeState::Online) << "the device itself is online";
     const QString folder = QStringLiteral(SONVARD_BINARY_DIR "/test-output/app");
     QDir().mkpath(folder);

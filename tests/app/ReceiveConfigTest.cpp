@@ -25,6 +25,8 @@
 #include <ostream>
 #include <string>
 
+namespace receive_config {
+
 namespace {
 
 // Devices as records only; the merge of a pair answers mergeAnswer.
@@ -172,3 +174,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, MergeWindowScaleTest, testing::ValuesIn(kRun
                          [](const testing::TestParamInfo<Run>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace receive_config

@@ -4,6 +4,7 @@
 // again. The device list draws the tiles whole, their warning lines too, in line with their rows
 // at every screen scale. Pictures of the device list while they are swapped go to the build tree.
 
+#include "ProductTypes.h"
 #include "ScreenScaleChoice.h"
 #include "SimWindowFixture.h"
 #include "IOCP/IOCPConstants.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kKelo12 = 110;
 constexpr int kSerials[] = {1001, 2002, 3003};
 // The devices listen on the fixed device port, so their addresses are this process's own.
 const std::string kAddresses[] = {testsupport::LoopbackAddress(37, 1), testsupport::LoopbackAddress(37, 2),
@@ -41,7 +41,7 @@ protected:
         MainWindowTest::SetUp();
         std::vector<std::pair<std::string, int>> devices;
         for (int i = 0; i < count; ++i)
-            devices.emplace_back(kAddresses[i], kKelo12);
+            devices.emplace_back(kAddresses[i], kNvP12);
         OpenWithDevices(devices, iocp::kDefaultPort);
         window_->resize(1200, 800);
         for (int i = 0; i < count; ++i)

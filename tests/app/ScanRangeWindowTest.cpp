@@ -32,6 +32,8 @@
 #include <functional>
 #include <string>
 
+namespace scan_range_window {
+
 namespace {
 
 constexpr int kManufacturer = 2;
@@ -273,3 +275,5 @@ TEST_F(ScanRangeWindowTest, ARangeTypedOrScannedIsKept)
 }
 
 } // namespace
+
+} // namespace scan_range_window

@@ -32,6 +32,8 @@
 #include <map>
 #include <numeric>
 
+namespace shipped_firmware {
+
 namespace {
 
 using app::UpdaterC;
@@ -278,3 +280,5 @@ TEST_F(ShippedFirmwareTest, UserModeUpdatesAnOlderRevisionAndRefusesTheCurrentOn
 }
 
 } // namespace
+
+} // namespace shipped_firmware

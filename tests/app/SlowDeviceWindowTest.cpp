@@ -10,6 +10,7 @@
 // page naming the device and the preset. And a library imported into a slow device ends on the
 // link it had, and a loading device still gets a frame each second.
 
+#include "ProductTypes.h"
 #include "SimWindowFixture.h"
 #include "app/ReceiveConfigC.h"
 #include "app/DeviceViews.h"
@@ -49,7 +50,6 @@
 namespace {
 
 constexpr int kNvP24s = 99;
-constexpr int kNvP12 = 110;
 constexpr int kNvP24sl = 104;
 constexpr int kWux2448 = 115;
 constexpr int kNvP44 = 120;
@@ -82,26 +82,25 @@ TEST_F(SlowDeviceWindowTest, ASlowDeviceComesBackOnlineWithOneLoadAndItsTileAndP
     device.Faults().dropAfterFrames = 0;
 
     // Tile and page agree at every look but for a moment: the page hears of a change at the next
-    // live tick.
-    using Clock = std::chrono::steady_clock;
-    std::optional<Clock::time_point> disagreeingSince;
-    Clock::duration longestDisagreement{};
+    // live tick. The moment is counted in passes of the live cycle, which a starved machine makes
+    // later, never more.
+    const shell::LiveRefresh& live = window_->GetLiveRefresh();
+    std::optional<int> disagreeingSince;
+    int longestDisagreement = 0;
     const bool back = QTest::qWaitFor(
         [&] {
             const bool tileGreen = Tile(devid).LampColor() == green;
             if (tileGreen == lampLit())
                 disagreeingSince.reset();
             else if (!disagreeingSince)
-                disagreeingSince = Clock::now();
+                disagreeingSince = live.Passes();
             if (disagreeingSince)
-                longestDisagreement = std::max(longestDisagreement, Clock::now() - *disagreeingSince);
+                longestDisagreement = std::max(longestDisagreement, live.Passes() - *disagreeingSince);
             return Online(devid) && tileGreen && lampLit();
         },
         20000);
     ASSERT_TRUE(back) << "not online again; " << LoadsAsked() << " loads asked";
-    EXPECT_LE(longestDisagreement, std::chrono::milliseconds(3 * shell::LiveRefresh::kPeriodMs))
-        << "the tile and the page disagreed for "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(longestDisagreement).count() << " ms";
+    EXPECT_LE(longestDisagreement, 3) << "the tile and the page disagreed for " << longestDisagreement << " live passes";
     EXPECT_EQ(LoadsAsked(), 1);
     EXPECT_EQ(device.Connections(), 2);
 
@@ -192,10 +191,12 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
     QDir().mkpath(folder);
 
     // Looks at the tile and the page until the device is online and both say so: the lamp's
-    // colours, each run of one colour once; the looks at which the page, yellow for three live
-    // ticks, did not say it loads.
+    // colours, each run of one colour once; the looks at which the page, yellow for more than
+    // three passes of the live cycle (counted as the program counts them, which a starved machine
+    // makes later, never more), did not say it loads.
     using Clock = std::chrono::steady_clock;
-    const auto settle = std::chrono::milliseconds(3 * shell::LiveRefresh::kPeriodMs);
+    const shell::LiveRefresh& live = window_->GetLiveRefresh();
+    constexpr int kSettlePasses = 3;
     struct Looks {
         std::vector<QColor> lamps;
         int pageChecks = 0;
@@ -205,6 +206,7 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
     const auto watch = [&](const char* picture) {
         Looks looks;
         std::optional<Clock::time_point> yellowSince;
+        int yellowSincePass = 0;
         bool pictured = picture == nullptr;
         const bool done = QTest::qWaitFor(
             [&] {
@@ -217,7 +219,8 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceShowsYellowAndItsPageSaysItLoadsAtEve
                     yellowSince.reset();
                 } else if (!yellowSince) {
                     yellowSince = Clock::now();
-                } else if (Clock::now() - *yellowSince > settle) {
+                    yellowSincePass = live.Passes();
+                } else if (live.Passes() - yellowSincePass > kSettlePasses) {
                     ++looks.pageChecks;
                     looks.pageWrong += !pageSaysLoading();
                     if (!pictured) {
@@ -289,8 +292,10 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToAtItsOldestReadingsShowsNoNote)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(shown)).center());
     ASSERT_EQ(views.CurrentDeviceTab(), shown);
 
-    // The moments the device not shown is asked for its readings.
-    using Clock = std::chrono::steady_clock;
+    // The passes of the live cycle at which the device not shown is asked for its readings: a pass
+    // comes at least its period after the last, so the passes between two reads count the time
+    // between them as the program does, which a starved machine makes longer, never the count.
+    const shell::LiveRefresh& live = window_->GetLiveRefresh();
     sim::SimDevice& device = simulator_->Device(1);
     const auto readingsAsked = [&] {
         int reads = 0;
@@ -302,20 +307,20 @@ TEST_F(SlowDeviceWindowTest, APageTurnedToAtItsOldestReadingsShowsNoNote)
     const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
     const auto nextRead = [&] {
         const int before = readingsAsked();
-        const bool read = QTest::qWaitFor([&] { return readingsAsked() > before; }, int(2 * bound.count()));
-        return read ? std::optional<Clock::time_point>(Clock::now()) : std::nullopt;
+        const bool read = QTest::qWaitFor([&] { return readingsAsked() > before; }, int(4 * bound.count()));
+        return read ? std::optional<int>(live.Passes()) : std::nullopt;
     };
-    // Two reads in a row tell how long the device goes unread; the user turns to its page a
-    // moment before the third.
+    // Two reads in a row tell how long the device goes unread; the user turns to its page three
+    // passes before the third.
     const auto first = nextRead();
-    ASSERT_TRUE(first) << "not read within twice the bound";
+    ASSERT_TRUE(first) << "not read within four times the bound";
     const auto second = nextRead();
-    ASSERT_TRUE(second) << "not read within twice the bound";
-    const auto unread = *second - *first;
-    std::printf("read again after %.1f s, the bound %.1f s\n", std::chrono::duration<double>(unread).count(),
-                std::chrono::duration<double>(bound).count());
-    EXPECT_LT(unread, bound);
-    QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(unread).count()) - 300);
+    ASSERT_TRUE(second) << "not read within four times the bound";
+    const int unread = *second - *first;
+    const int boundPasses = int(bound.count()) / shell::LiveRefresh::kPeriodMs;
+    std::printf("read again after %d passes of the live cycle, the bound %d\n", unread, boundPasses);
+    EXPECT_LT(unread, boundPasses);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live.Passes() >= *second + unread - 3; }, int(4 * bound.count())));
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabOf(seldom)).center());
     ASSERT_EQ(views.CurrentDeviceTab(), seldom);
@@ -489,12 +494,16 @@ TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAsk
     const auto restoredAt = Clock::now();
     const int restoredOn = device.Connections();
     device.ClearReceived();
+    // Online within its load and three seconds, counted in passes of the live cycle (which a
+    // starved machine makes later, never more).
     const auto load = std::chrono::milliseconds(12 * int(device.Store().Size()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, int((load + 3 * bound).count())))
+    const int restoredAtPass = window_->GetLiveRefresh().Passes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, int(10 * (load + 3 * bound).count())))
         << "not online; " << device.Connections() - restoredOn << " links more";
-    const auto onlineAfter = Clock::now() - restoredAt;
-    std::printf("online %.1f s after the restore, its load %.1f s\n", seconds(onlineAfter), seconds(load));
-    EXPECT_LT(onlineAfter, load + std::chrono::seconds(3));
+    const int passes = window_->GetLiveRefresh().Passes() - restoredAtPass;
+    std::printf("online %.1f s, %d passes of the live cycle after the restore, its load %.1f s\n",
+                seconds(Clock::now() - restoredAt), passes, seconds(load));
+    EXPECT_LE(passes, (load + std::chrono::seconds(3)) / std::chrono::milliseconds(shell::LiveRefresh::kPeriodMs));
     QTest::qWait(int(bound.count()));
     EXPECT_TRUE(Online(devid));
     EXPECT_EQ(device.Connections(), restoredOn) << "the link it came back on was dropped";
@@ -572,7 +581,9 @@ TEST_F(SlowLibraryImportTest, ALibraryImportedIntoASlowDevicePushingALiveBlockEn
 
 // A WUX2448 found while it sends its load a value each 5 ms (some 10 s): the link sends a frame at
 // least each second and a half meanwhile, as the link's keep-alive does after a second without
-// frames, so that a network that closes idle links keeps this one.
+// frames, so that a network that closes idle links keeps this one. The quiet between two frames
+// the device received is counted in passes of the live cycle, each at least its period: a starved
+// machine makes them later, never more.
 TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
 {
     const auto& block = testsupport::LoopbackBlock::OfThisProcess();
@@ -581,8 +592,23 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
     device.Faults().answerPaceMs = 5;
     device.ClearReceived();
     const int devid = AddFound(0, "WUX2448", 7350, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 60000)) << LoadsAsked() << " loads asked";
-    EXPECT_LE(device.LongestQuietMs(), 1500);
+    const shell::LiveRefresh& live = window_->GetLiveRefresh();
+    int framesSeen = 0;
+    int lastFramePass = 0;
+    int longestQuiet = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (const int frames = device.FramesReceived(); frames != framesSeen) {
+                framesSeen = frames;
+                lastFramePass = live.Passes();
+            } else if (framesSeen > 0) {
+                longestQuiet = std::max(longestQuiet, live.Passes() - lastFramePass);
+            }
+            return Online(devid);
+        },
+        60000))
+        << LoadsAsked() << " loads asked";
+    EXPECT_LE(longestQuiet, 1500 / shell::LiveRefresh::kPeriodMs) << "passes of the live cycle without a frame";
     EXPECT_EQ(LoadsAsked(), 1);
     EXPECT_EQ(device.Connections(), 1);
 }

@@ -29,6 +29,8 @@
 #include <ostream>
 #include <string>
 
+namespace translated_pages_window {
+
 namespace {
 
 struct Product {
@@ -264,3 +266,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, TranslatedPagesWindowTest, testing::ValuesIn
                          [](const testing::TestParamInfo<Run>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace translated_pages_window

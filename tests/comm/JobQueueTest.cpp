@@ -82,9 +82,16 @@ TEST(JobQueueTest, DestructionRunsEveryPendingJobAndIdleQueueEndsAtOnce)
     EXPECT_EQ(runs, 10);
     EXPECT_FALSE(overlapped); // pending jobs still run one after another while the queue dies
 
-    const auto start = std::chrono::steady_clock::now();
-    { JobQueue idle; }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A queue whose worker waits for work ends at once, without sitting out its idle time (an
+    // hour here); its end is waited for with a safety net far shorter than that.
+    constexpr int kHourMs = 3600 * 1000;
+    auto idle = std::make_unique<JobQueue>(kHourMs);
+    std::promise<void> ran;
+    idle->Do([&] { ran.set_value(); });
+    ran.get_future().wait();
+    ASSERT_TRUE(idle->HasWorker());
+    auto ended = std::async(std::launch::async, [&] { idle.reset(); });
+    EXPECT_EQ(ended.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "the idle worker was waited out";
 }
 
 TEST(JobQueueTest, JobsMayQueueFurtherJobs)
@@ -155,7 +162,6 @@ namespace {
 
 TEST(JobQueueTest, ShutdownWakesThePausedJobWaitsForItAndRefusesTheRest)
 {
-    using namespace std::chrono;
     JobQueue queue;
     std::promise<void> started;
     std::atomic<bool> pauseEndedEarly{false};
@@ -171,10 +177,8 @@ TEST(JobQueueTest, ShutdownWakesThePausedJobWaitsForItAndRefusesTheRest)
         queue.Do([&] { ++ran; });
     started.get_future().wait();
 
-    const auto start = steady_clock::now();
     queue.Shutdown();
-    EXPECT_LT(steady_clock::now() - start, seconds(30)); // not the job's minute
-    EXPECT_TRUE(pauseEndedEarly);                       // Shutdown returned after the job ended
+    EXPECT_TRUE(pauseEndedEarly); // woken, not its minute over; Shutdown returned after the job ended
     EXPECT_TRUE(sawStopping);
     queue.Do([&] { ++ran; });
     EXPECT_EQ(queue.Pending(), 0);

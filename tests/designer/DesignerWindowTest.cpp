@@ -24,7 +24,6 @@
 #include <QBuffer>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -1131,7 +1130,8 @@ TEST_F(DesignerWindowTest, ALayoutsPicturesComeInOffTheGuiThreadEachIntoItsOwnBi
 // The encoding of a picture stops once it passes what a bitmap may take, so a picture far larger
 // is refused without being encoded whole: a picture of noise of 1600 x 1600 pixels takes about
 // 7.3 MiB as PNG, and its encoder stops at its first write past a 256 KiB bound (libpng writes a
-// chunk of at most 8 KiB of data at a time, besides its head and check).
+// chunk of at most 8 KiB of data at a time, besides its head and check). How much sooner the
+// bounded encoding ends is measured by bench_picture_encoding.
 TEST_F(DesignerWindowTest, TheEncodingOfAPictureStopsAtItsBound)
 {
     const QImage large = Noise(1600, 1600);

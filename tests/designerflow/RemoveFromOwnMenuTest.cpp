@@ -17,7 +17,6 @@
 
 #include <QDockWidget>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -43,12 +42,13 @@ using designer_test::DragBy;
 using designer_test::MoveTo;
 
 // Runs a step once, inside the loop of the next menu that opens, as another part of the program
-// may act while a menu waits for the user; a menu still open a second later is closed and noted.
+// may act while a menu waits for the user; a menu still open two hundred looks later (a second of
+// the looks' period, however long a starved machine makes them) is closed and noted.
 class WhileMenuOpen {
 public:
     explicit WhileMenuOpen(std::function<void()> step) : step_(std::move(step))
     {
-        timer_.setInterval(5);
+        timer_.setInterval(kLookMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
         timer_.start();
     }
@@ -66,8 +66,7 @@ private:
         if (!done) {
             step_();
             done = true;
-            since_.start();
-        } else if (since_.elapsed() > 1000) {
+        } else if (++looksSince_ > kLooksLeftOpen) {
             leftOpen = true;
             timer_.stop();
             while (QWidget* popup = QApplication::activePopupWidget())
@@ -75,8 +74,11 @@ private:
         }
     }
 
+    static constexpr int kLookMs = 5;
+    static constexpr int kLooksLeftOpen = 1000 / kLookMs;
+
     std::function<void()> step_;
-    QElapsedTimer since_;
+    int looksSince_ = 0;
     QTimer timer_;
 };
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -587,17 +586,22 @@ TEST_F(HandlerFixture, IdentifyBlinkLastsTwoSecondsAfterTheLastNotify)
     ASSERT_EQ(indicator.Values().size(), 1u);
     EXPECT_EQ(indicator.Values()[0].value, 1);
     EXPECT_TRUE(app.highlighted[1]);
-    const auto start = std::chrono::steady_clock::now();
-    app.gui.RunFor(1000);
+    // The blink ticks every 500 ms, stepped here one tick at a time: two ticks (a second) in, a
+    // second notify keeps the row lit for the whole two seconds again, four ticks.
+    for (int tick = 0; tick < 2; ++tick)
+        ASSERT_TRUE(app.gui.RunNext());
+    EXPECT_TRUE(app.highlighted[1]);
     handler->BroadcastNotify("11:22:33:44:55:66");
     handler->BroadcastNotify(0x33445566u, 0x1122u);
-    // Ticks come every 500 ms: the second notify keeps the row lit at least three more ticks.
-    app.gui.RunUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2300); }, 2000);
-    EXPECT_TRUE(app.highlighted[1]);
-    app.gui.RunUntil([this] { return !app.highlighted[1]; }, 1500);
+    for (int tick = 0; tick < 3; ++tick) {
+        ASSERT_TRUE(app.gui.RunNext());
+        EXPECT_TRUE(app.highlighted[1]) << "dark after " << tick + 1 << " ticks";
+    }
+    ASSERT_TRUE(app.gui.RunNext());
     EXPECT_FALSE(app.highlighted[1]);
     EXPECT_EQ(handler->GetBlinkTime(), 0);
     EXPECT_EQ(indicator.Values().back().value, 0);
+    EXPECT_EQ(app.gui.Waiting(), 0) << "the blink ticks on";
 }
 
 // Output levels ---------------------------------------------------------------------------------

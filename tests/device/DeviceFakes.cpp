@@ -68,6 +68,29 @@ void QueueGui::RunFor(int ms)
     }
 }
 
+bool QueueGui::RunNext()
+{
+    std::function<void()> next;
+    {
+        std::lock_guard guard(lock_);
+        const auto first = std::min_element(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (first == items_.end())
+            return false;
+        next = std::move(first->function);
+        items_.erase(first);
+    }
+    next();
+    return true;
+}
+
+int QueueGui::Waiting()
+{
+    std::lock_guard guard(lock_);
+    return static_cast<int>(items_.size());
+}
+
 int FakeApp::FindTreeRow(int devid) const
 {
     const auto found = rowOfDevice.find(devid);

@@ -38,6 +38,12 @@ public:
     bool RunUntil(const std::function<bool()>& done, int timeoutMs);
     // Runs due functions for ms.
     void RunFor(int ms);
+    // Runs the posted function due first, whether its time has come or not: a test steps the
+    // handler's timers one by one and counts the steps, whatever the machine's pace. False when
+    // nothing waits.
+    bool RunNext();
+    // The functions posted and not yet run.
+    int Waiting();
 
 private:
     struct Item {

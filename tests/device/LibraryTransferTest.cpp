@@ -6,8 +6,9 @@
 #include "model/ObjectListXml.h"
 #include "model/StringHelpers.h"
 
-#include <cstring>
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -36,6 +37,34 @@ sim::SimObject NameObject(int sid, const std::string& text)
     std::vector<int> words;
     model::StringToWords4(text, words);
     return sim::SimObject::Ints(9, uint16_t(sid), words);
+}
+
+// The keep-alives (reads of object 0, 0) the device received after the first frame holding another
+// request: the link sends at most one each interval, so they are the link's own count of the time
+// that passed since that request left, which a starved machine makes later, never more.
+int KeepAlivesAfterFirstRequest(const sim::SimDevice& device)
+{
+    const auto frames = device.ReceivedFrames();
+    const auto isRequest = [](const sim::ReceivedPacket& packet) { return packet.id != 0; };
+    const auto first = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
+        return std::any_of(frame.begin(), frame.end(), isRequest);
+    });
+    int keepAlives = 0;
+    for (auto frame = first; frame != frames.end(); ++frame)
+        for (const sim::ReceivedPacket& packet : *frame)
+            keepAlives += frame != first && packet.Kind() == iocp::AspKindRead && packet.id == 0 && packet.sid == 0;
+    return keepAlives;
+}
+
+// The writes of object (id, sid) the device received since its record was cleared.
+int WritesReceived(const sim::SimDevice& device, uint16_t id, uint16_t sid)
+{
+    int writes = 0;
+    for (const auto& frame : device.ReceivedFrames())
+        writes += int(std::count_if(frame.begin(), frame.end(), [&](const sim::ReceivedPacket& packet) {
+            return packet.Kind() == iocp::AspKindWrite && packet.id == id && packet.sid == sid;
+        }));
+    return writes;
 }
 
 std::string Name16(const std::string& text)
@@ -183,19 +212,21 @@ TEST_F(LibraryDeviceTest, DeviceLostDuringReadLeavesNoFile)
     EXPECT_EQ(files.progressEnds, 1);
 }
 
-// A silent device never reaches the store: the link's bound (8 s) loses it, and the entry fails
-// then, with no wait after a link that can bring no answer.
+// A silent device never reaches the store: the link's bound (eight keep-alive intervals of a
+// second) loses it, and the entry fails then, with no wait after a link that can bring no answer.
+// The wait is at least the bound, measured from before the first request; at most the keep-alives
+// of the bound, one for where in an interval the first request left, and one for the check after.
 TEST_F(LibraryDeviceTest, SilentDeviceFailsTheEntryAfterItsTimeOut)
 {
     model::ObjectList entry = LibraryTypeList(presets);
     entry.comment = "1,x,y";
+    constexpr int kBoundKeepAlives = 8;
     a.device->Faults().silent = true;
+    a.device->ClearReceived();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(handler->DumpLibraryToDevice(-1, entry, false), -3);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(5900));
-    // The bound, a timer step and a moment of a busy machine.
-    EXPECT_LT(waited, std::chrono::milliseconds(8000 + 3000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
+    EXPECT_LE(KeepAlivesAfterFirstRequest(*a.device), kBoundKeepAlives + 2);
 }
 
 TEST_F(LibraryDeviceTest, BadLibraryFilesWriteNothing)
@@ -304,12 +335,17 @@ TEST_F(LibraryDeviceTest, RemovingTheDeviceEndsATransferWaitingForTheGuiThread)
 {
     SeedStores(a, *handler, 6);
     ASSERT_EQ(handler->ExportLibraryFile(Path("a.cdlb"), false), 0);
-    // The import's first mute waits for the GUI thread, which here removes the device instead.
+    // The import's first mute waits for the GUI thread, which here removes the device instead: the
+    // wait gives up and the transfer ends there, neither muting the device nor storing an entry
+    // (each store begins with 1 written to (10, 9)). The export's writes are in before the record
+    // begins: the device answered a probe sent after them.
+    ASSERT_EQ(handler->Wait(3000), 1);
+    a.device->ClearReceived();
     handler->QueueLibraryImport(Path("a.cdlb"), false, {});
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto start = std::chrono::steady_clock::now();
     handler.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(WritesReceived(*a.device, 18, 1), 0) << "muted";
+    EXPECT_EQ(WritesReceived(*a.device, 10, 9), 0) << "an entry stored";
 }
 
 TEST_F(LibraryDeviceTest, GroupSetupStoreReportsTheDeviceAnswer)

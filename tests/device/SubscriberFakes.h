@@ -1,7 +1,7 @@
 #pragma once
 
-// GUI objects as the handler sees them through the hub: a value recorder, a table and a drop
-// list. Thread-safe recorders, since values may arrive on any thread.
+// GUI objects as the handler sees them through the hub: a value recorder, a table, a range and a
+// drop list. Thread-safe recorders, since values may arrive on any thread.
 
 #include "model/CDispatchObject.h"
 #include "model/ObjectT.h"
@@ -52,6 +52,14 @@ public:
     };
     std::vector<std::pair<int, int>> rows;
     std::vector<Cell> cells;
+};
+
+class FakeRange final : public model::CDispatchObject0, public model::ValueRangeView<int> {
+public:
+    void SetMax(int value) override { maxima.push_back(value); }
+    void SetMin(int value) override { minima.push_back(value); }
+    std::vector<int> maxima;
+    std::vector<int> minima;
 };
 
 class FakeDropList final : public model::CDispatchObject0, public model::DropListView {

@@ -5,13 +5,31 @@
 
 #include "guiobj/AnalogMeterKind.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace guitest {
 namespace {
 
 using guiobj::CInit;
+
+// Lets `steps` periods of the needle's animation pass, counted by a timer of the same period
+// (a dial whose movement still ran would have taken a step in each), and looks after each.
+void ForAnimationSteps(int steps, const std::function<void()>& look)
+{
+    QTimer period;
+    period.setTimerType(Qt::PreciseTimer);
+    period.setInterval(DialMeter::kAnimationMs);
+    int passed = 0;
+    QObject::connect(&period, &QTimer::timeout, [&] {
+        ++passed;
+        look();
+    });
+    period.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return passed >= steps; }, 10000));
+}
 
 template <typename T>
 class AnalogMeterKindTest : public ::testing::Test, public KindFixture {};
@@ -80,16 +98,13 @@ TEST_F(AnalogMeterKindOwnTest, TheNeedleMovesWithoutHoldingUpTheCaller)
 {
     DialMeter dial;
     dial.SetMoveSteps(30);
-    QElapsedTimer timer;
-    timer.start();
     dial.SetData(QVariant(80.0));
     dial.SetData(QVariant(60.0)); // a second value while the first movement runs
-    // Returned before the movement could have run its course.
-    EXPECT_LT(timer.elapsed(), dial.GetMoveSteps() * DialMeter::kAnimationMs);
+    // Returned before the movement took a step: the needle still stands where it stood.
     EXPECT_TRUE(dial.IsMoving());
+    EXPECT_DOUBLE_EQ(dial.GetNeedleValue(), 0.0);
     EXPECT_DOUBLE_EQ(dial.GetData().toDouble(), 60.0);
-    while (dial.IsMoving() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dial.IsMoving(); }, 10000));
     EXPECT_DOUBLE_EQ(dial.GetNeedleValue(), 60.0);
     dial.SetCaption("Level");
     dial.resize(160, 120);
@@ -116,19 +131,13 @@ TEST_F(AnalogMeterKindOwnTest, ARangeChangeEndsTheNeedleMovement)
         dial.SetMoveSteps(40);
         dial.SetData(QVariant(c.to));
         ASSERT_TRUE(dial.IsMoving());
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dial.GetNeedleValue() != c.from; }, 10000)) << "never moved";
+        ASSERT_TRUE(dial.IsMoving());
         dial.SetMin(c.newMin);
         dial.SetMax(c.newMax);
         EXPECT_FALSE(dial.IsMoving());
         EXPECT_DOUBLE_EQ(dial.GetNeedleValue(), c.settled);
-        timer.restart();
-        while (timer.elapsed() < 100) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            EXPECT_DOUBLE_EQ(dial.GetNeedleValue(), c.settled);
-        }
+        ForAnimationSteps(5, [&] { EXPECT_DOUBLE_EQ(dial.GetNeedleValue(), c.settled); });
         EXPECT_DOUBLE_EQ(dial.GetData().toDouble(), c.settled);
     }
 }

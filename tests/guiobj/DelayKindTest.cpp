@@ -17,12 +17,6 @@ namespace {
 
 using guiobj::CInit;
 
-void LoseFocus(QWidget& widget)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(&widget, &out);
-}
-
 template <typename T>
 class DelayKindTest : public TypedKindTest<T> {
 protected:

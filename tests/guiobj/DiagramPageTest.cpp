@@ -4,6 +4,7 @@
 #include "DiagramFixture.h"
 #include "GuiObjSnapshot.h"
 #include "GuiTestKinds.h"
+#include "ProgramFolder.h"
 
 #include "guiobj/BeamSteeringObj.h"
 #include "guiobj/CFactory.h"
@@ -21,17 +22,9 @@
 namespace guitest {
 namespace {
 
-const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
 // A page of the steered column with every diagram object, kept with the showcase pages.
 const std::string kDiagramPage = SONVARD_SOURCE_DIR "/tests/data/showcase/#GUI/vorq8-4_diagrams.xml";
 constexpr int kDiagramProduct = 125;
-
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes;
-    EXPECT_TRUE(model::ReadFileBytes(path, bytes)) << path;
-    return bytes;
-}
 
 TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
 {
@@ -39,13 +32,13 @@ TEST(DiagramPageTest, EveryDiagramShowsAndSendsValues)
     guiobj::RegisterGuiKinds();
     model::CDispatchBase hub;
     std::string error;
-    ASSERT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(kProgramFolder + "/dspobj.xml"), "",
+    ASSERT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(kProgramFolder + "/dspobj.xml"), "",
                                         "dspobj.xml", error),
               0)
         << error;
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"DEVGUI"});
-    ASSERT_EQ(pages.LoadXML(ReadFile(kDiagramPage), 1, 1, ""), 0);
+    ASSERT_EQ(pages.LoadXML(ReadProgramFile(kDiagramPage), 1, 1, ""), 0);
     const int found = pages.FindFactory(kDiagramProduct, "DEVGUI", "VORQ8.4", false);
     ASSERT_GE(found, 0);
     const int device =

@@ -12,6 +12,7 @@
 #include <QTest>
 
 namespace guitest {
+namespace edit_hex_obj {
 namespace {
 
 using guiobj::CEditHex;
@@ -126,4 +127,5 @@ TEST_F(EditHexObjTest, StepsAndZoomOfTheField)
 }
 
 } // namespace
+} // namespace edit_hex_obj
 } // namespace guitest

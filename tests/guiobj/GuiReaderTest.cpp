@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstddef>
 
 namespace guitest {
 namespace {
@@ -18,19 +21,33 @@ using guiobj::CFactory;
 
 const std::string kGoodControl = R"(<control name="a" id="1" sid="0" type="LABEL"><left a="1" size="2"/></control>)";
 
-// The CPU time the calling thread spends in work, in milliseconds: other load on the machine
-// does not count.
+// The bytes the XML parser takes from the heap while work runs: a parse takes a copy of its text
+// and the nodes it builds, so the sum tells how much text was parsed, however fast the machine is.
 template <typename Work>
-double ThreadCpuMs(Work work)
+std::size_t ParserBytesTaken(Work work)
 {
-    const auto now = [] {
-        timespec time{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-        return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+    static std::atomic<std::size_t> taken;
+    static pugi::allocation_function allocate;
+    struct Counting {
+        Counting() : release(pugi::get_memory_deallocation_function())
+        {
+            allocate = pugi::get_memory_allocation_function();
+            taken = 0;
+            pugi::set_memory_management_functions(
+                [](std::size_t size) {
+                    taken += size;
+                    return allocate(size);
+                },
+                release);
+        }
+        ~Counting() { pugi::set_memory_management_functions(allocate, release); }
+        pugi::deallocation_function release;
     };
-    const double start = now();
-    work();
-    return now() - start;
+    {
+        const Counting counting;
+        work();
+    }
+    return taken;
 }
 
 std::string CutAfter(const std::string& text, const std::string& marker)
@@ -321,15 +338,17 @@ TEST_F(GuiPageTest, DeeplyNestedControlsAreLeftOutBelowTheDepthLimit)
     EXPECT_EQ(pages.ParseXML(FileXml(PageXml(closed)), 1, 0, ""), 0);
     EXPECT_TRUE(Logged("controls nested deeper than 64 left out"));
 
-    // Cut off inside the nesting: the file is malformed and read once, as fast as the whole one.
+    // Cut off inside the nesting: the file is malformed and parsed once, taking no more of the
+    // parser's memory than the whole file does (its open controls are not parsed again one by one).
     const std::string page = PageXml("@");
     const std::string cutText = "<root>" + page.substr(0, page.find('@')) + nested;
     guiobj::GuiFileDesc cut;
-    const double cutMs = ThreadCpuMs([&] { cut = guiobj::ReadGuiDescription(cutText); });
-    const double wholeMs = ThreadCpuMs([&] { guiobj::ReadGuiDescription(closed); });
+    const std::size_t cutBytes = ParserBytesTaken([&] { cut = guiobj::ReadGuiDescription(cutText); });
+    const std::size_t wholeBytes = ParserBytesTaken([&] { guiobj::ReadGuiDescription(closed); });
     EXPECT_TRUE(cut.malformed);
     EXPECT_TRUE(cut.items.at(0).page.controls.at(0).control.broken);
-    EXPECT_LT(cutMs, 4 * wholeMs + 100) << "cut " << cutMs << " ms, whole " << wholeMs << " ms";
+    EXPECT_GT(cutBytes, cutText.size()) << "the parser's memory was not counted";
+    EXPECT_LE(cutBytes, wholeBytes) << "cut " << cutBytes << " bytes parsed, whole " << wholeBytes;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // back byte for byte, and a page made from them shows values a worker thread publishes.
 #include "GuiObjSnapshot.h"
 #include "KindFixture.h"
+#include "ProgramFolder.h"
 #include "UserEntry.h"
 
 #include "guiobj/ContainerObjs.h"
@@ -35,17 +36,8 @@
 namespace guitest {
 namespace {
 
-const std::string kProgramFolder = SONVARD_SOURCE_DIR "/data";
-const std::string kShowcaseFolder = SONVARD_SOURCE_DIR "/tests/data/showcase";
 constexpr int kFirstProduct = 4101;
 const std::set<std::string> kAddValKinds = {"DROPLIST", "PRESET", "NSTATEBUTTON", "MUX2TO2", "BARGRAPH"};
-
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes;
-    EXPECT_TRUE(model::ReadFileBytes(path, bytes)) << path;
-    return bytes;
-}
 
 // Keeps a page as written under the build tree, for authors of sample pages.
 void SaveWritten(const std::string& name, const std::string& text)
@@ -66,7 +58,7 @@ protected:
         // the group types.
         for (const std::string& file : {kProgramFolder + "/dspobj.xml", kShowcaseFolder + "/dspobj.xml",
                                         kProgramFolder + "/groupobj.xml"})
-            EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadFile(file), "", file, error),
+            EXPECT_EQ(model::ReadDescriptionMap(hub.GetTypeLists(), ReadProgramFile(file), "", file, error),
                       0)
                 << error;
     }
@@ -85,7 +77,7 @@ TEST_F(SamplePagesTest, ReadWriteAndReadAgainGiveTheSameFile)
         if (entry.path().extension() != ".xml")
             continue;
         ++files;
-        const std::string bytes = ReadFile(entry.path().string());
+        const std::string bytes = ReadProgramFile(entry.path().string());
         guiobj::DeviceControlMap pages(&hub);
         ASSERT_EQ(pages.ParseXML(bytes, 1, 0, ""), 0) << entry.path();
         ASSERT_EQ(pages.GetCount(), 1);
@@ -115,7 +107,7 @@ TEST_F(SamplePagesTest, ADevicePageShowsValuesPublishedByAWorker)
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
     for (const char* name : {"nv-a404_dev.xml", "nv-a404_mon.xml"})
-        ASSERT_EQ(pages.LoadXML(ReadFile(kShowcaseFolder + "/#GUI/" + name), 1, 3, ""), 0);
+        ASSERT_EQ(pages.LoadXML(ReadProgramFile(kShowcaseFolder + "/#GUI/" + name), 1, 3, ""), 0);
     const int found = pages.FindFactory(kFirstProduct, "DEVGUI", "NV-A404", false);
     ASSERT_GE(found, 0);
 
@@ -159,7 +151,7 @@ TEST_F(SamplePagesTest, SetupPageObjectsShowDeviceValuesAndSendTheUsersChanges)
     guiobj::SetImageFolder(SONVARD_BINARY_DIR "/data"); // the built program folder: its logo is drawn
     guiobj::DeviceControlMap pages(&hub);
     pages.SetGuiTypes({"DEVGUI"});
-    ASSERT_EQ(pages.LoadXML(ReadFile(kShowcaseFolder + "/#GUI/nv-a102_dev.xml"), 1, 3, ""), 0);
+    ASSERT_EQ(pages.LoadXML(ReadProgramFile(kShowcaseFolder + "/#GUI/nv-a102_dev.xml"), 1, 3, ""), 0);
     const int found = pages.FindFactory(4104, "DEVGUI", "NV-A102", false);
     ASSERT_GE(found, 0);
 

@@ -18,6 +18,7 @@
 #include <functional>
 
 namespace guitest {
+namespace untouched_fields {
 namespace {
 
 constexpr uint16_t kDelayId = 40;
@@ -206,4 +207,5 @@ TEST_F(UntouchedFieldsTest, ATextThatReadsAsNoValueWritesNothingAndShowsTheDevic
 }
 
 } // namespace
+} // namespace untouched_fields
 } // namespace guitest

@@ -11,6 +11,7 @@
 #include "libraries/LibraryDialogModel.h"
 #include "libraries/MixerEditor.h"
 #include "libraries/MixerLoader.h"
+#include "model/DescriptionFiles.h"
 #include "model/ObjectListXml.h"
 #include "model/ObjectT.h"
 #include "model/StringHelpers.h"

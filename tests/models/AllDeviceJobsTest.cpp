@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+namespace all_device_jobs {
+
 namespace {
 
 class RecordingView final : public shell::AllDeviceView {
@@ -97,3 +99,5 @@ TEST_F(AllDeviceJobsTest, RemoveAllRemovesRealDevicesWithProgressOnlyForSeveral)
 }
 
 } // namespace
+
+} // namespace all_device_jobs

@@ -6,6 +6,7 @@
 // load; the last shows its readings as old once they are older than the bound. A device whose
 // answers fall ever further behind is lost within 1.5 s of its lag passing the bound.
 #include "ModelSimSupport.h"
+#include "ProductTypes.h"
 #include "QuarterLink.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
@@ -24,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace answering_device_sim {
+
 using namespace modeltests;
 
 namespace {
@@ -34,9 +37,6 @@ using device::LifeState;
 using quarterlink::kQuarter;
 using quarterlink::kTickMs;
 using quarterlink::QuarterTiming;
-constexpr int kNvP24s = 104;
-constexpr int kNvP12 = 110;
-constexpr int kWux2448 = 115;
 
 std::chrono::milliseconds Quarter(std::chrono::milliseconds programTime) { return programTime / kQuarter; }
 
@@ -462,3 +462,5 @@ TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceO
         EXPECT_GT(after, lagAtBound + bound / 2);
     }
 }
+
+} // namespace answering_device_sim

@@ -17,6 +17,8 @@
 #include <map>
 #include <optional>
 
+namespace beam_steering {
+
 using namespace modeltests;
 using model::Obj;
 
@@ -407,3 +409,5 @@ TEST(BeamGeometry, ReportedTotalsBoundTheCountChoices)
 }
 
 } // namespace
+
+} // namespace beam_steering

@@ -8,6 +8,8 @@
 #include <set>
 #include <tuple>
 
+namespace copy_paste_tables {
+
 using namespace device;
 using namespace models;
 
@@ -191,3 +193,5 @@ TEST(CopyPasteTablesTest, RwbSelectionMapsBitsToBlocks)
     for (int i = 0; i < table.GetCount(); ++i)
         EXPECT_FALSE(table[i].section == S_OUT && table[i].effect == E_BUS);
 }
+
+} // namespace copy_paste_tables

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <sstream>
 
+namespace described_ranges {
+
 using namespace modeltests;
 using model::Obj;
 
@@ -124,3 +126,5 @@ TEST(DescribedRangesTest, SteeringEveryElementOfAnArrayStaysWithinTheGainRange)
 }
 
 } // namespace
+
+} // namespace described_ranges

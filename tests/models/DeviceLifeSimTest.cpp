@@ -6,6 +6,7 @@
 // readings nobody watches stay within the bound, and older ones are noted on the page.
 
 #include "ModelSimSupport.h"
+#include "ProductTypes.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
 #include "model/ObjectT.h"
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 
+namespace device_life_sim {
+
 using namespace modeltests;
 
 namespace {
@@ -28,7 +31,6 @@ using device::Lamp;
 using device::LifeState;
 using device::PageNote;
 
-constexpr int kNvP12 = 110;
 constexpr int kNvZ6s = 102;
 
 // What the device's tile and page show now. GUI thread (the test's).
@@ -286,3 +288,5 @@ TEST(DeviceLifeSimTest, ReadingsOfAPageNobodyWatchesStayWithinTheBoundAndOldOnes
     on.settings.updating = false;
     EXPECT_TRUE(TicksUntil(on, [&] { return Shown(*on.handler).note == PageNote::None; }, 20));
 }
+
+} // namespace device_life_sim

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace live_poller {
+
 using namespace models;
 using model::Obj;
 
@@ -176,3 +178,5 @@ TEST(LivePollerTest, EachHandlerKeepsItsOwnCounters)
         due += poller.CountReconnectCall();
     EXPECT_EQ(due, 3);
 }
+
+} // namespace live_poller

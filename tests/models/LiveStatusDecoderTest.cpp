@@ -5,6 +5,8 @@
 #include <climits>
 #include <map>
 
+namespace live_status_decoder {
+
 using namespace models;
 using model::Obj;
 
@@ -205,3 +207,5 @@ TEST(LiveStatusDecoderTest, FloatReadingsNeedTheExactCount)
     EXPECT_EQ(big.at({90, 8}), INT_MIN);
     EXPECT_EQ(big.at({91, 8}), INT_MIN);
 }
+
+} // namespace live_status_decoder

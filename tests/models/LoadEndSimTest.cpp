@@ -4,6 +4,7 @@
 // its load ends online.
 
 #include "ModelSimSupport.h"
+#include "ProductTypes.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
 #include "model/ObjectT.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int kKelo44 = 120; // waits 3 s for its output preset, after the load command
 constexpr int kKelo3 = 107;  // waits 1 s for its output preset, before the load command
 constexpr int kVorq = 125;   // waits as KELO3
-constexpr int kRwb200 = 116; // the family with the most values; waits as VORQ
+// kRwb200, the family with the most values, waits as VORQ.
 
 // A planned device of the type, whose last preset is lastPreset.
 std::unique_ptr<models::ModelHandler> Planned(FamilyOnSim& on, int lastPreset)

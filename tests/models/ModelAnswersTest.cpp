@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
+#include <vector>
 
 namespace fakes {
 // Found by argument lookup for the recorder's records.
@@ -188,12 +189,27 @@ TEST_F(AnswerFixture, RangesFollowTheGroupSlotsAndTheirCountIsBounded)
     EXPECT_EQ(list->FindObjectT<int>(Key(100, 33))->max, 500);
     EXPECT_NE(list->FindObjectT<int>(Key(100, 34))->max, 500);
 
-    // A device reporting an absurd slot count costs no more than the slot objects there are.
-    hub.PublishValue<int>(handler->GetDeviceKey(), Obj(100, 0), {0x7FFFFFFF}, 0, nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    handler->OnReadI32(24, 1, {600});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_EQ(list->FindObjectT<int>(Key(100, 35))->max, 600);
+    // A device reporting an absurd slot count reaches no more than the slot objects there are: the
+    // slots' delay objects end at sub-id 39, and views of sub-id 40 of every input hear of no range.
+    const int device = handler->GetDeviceKey();
+    fakes::FakeRange slot;
+    slot.SetDispatcher(&hub);
+    slot.Subscribe(device, 100, 35);
+    std::vector<std::unique_ptr<fakes::FakeRange>> pastTheSlots;
+    for (int input = 0; input < 4; ++input) {
+        pastTheSlots.push_back(std::make_unique<fakes::FakeRange>());
+        pastTheSlots.back()->SetDispatcher(&hub);
+        pastTheSlots.back()->Subscribe(device, 100 + input, 40);
+    }
+    for (const int count : {1000, 0x7FFFFFFF}) {
+        SCOPED_TRACE(count);
+        hub.PublishValue<int>(device, Obj(100, 0), {count}, 0, nullptr);
+        handler->OnReadI32(24, 1, {600});
+        EXPECT_EQ(list->FindObjectT<int>(Key(100, 35))->max, 600);
+    }
+    EXPECT_EQ(slot.maxima, (std::vector<int>{600, 600}));
+    for (const auto& view : pastTheSlots)
+        EXPECT_TRUE(view->maxima.empty()) << view->maxima.size() << " ranges past the slots";
 }
 
 // Library stores: only the answer to a pending store counts.

@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <tuple>
+
+namespace model_callback {
 
 namespace {
 
@@ -106,15 +107,24 @@ TEST_F(CallbackFixture, CommandWordAndLinkedChannels)
     EXPECT_EQ(Writes(*on), (std::vector<std::pair<int, int>>{{102, 20}, {103, 20}}));
 }
 
-// The device answers in order: the late answer to a timed-out probe does not end the next wait.
+// The device answers in order: the late answer to a timed-out probe does not end the next wait,
+// its own answer does. Then the device hangs once the late answer has left: the next wait sees the
+// late answer come and its own never, and times out.
 TEST_F(CallbackFixture, ALateProbeAnswerDoesNotEndANewerWait)
 {
     auto on = Connected(110, "127.0.14.61");
     models::ModelHandler& handler = *on->model;
     on->device->Faults().answerDelayMs = 1000;
     EXPECT_EQ(handler.Wait(600), -2);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(handler.Wait(3000), 1);
-    // The first answer comes about 400 ms into this wait, its own about 1000 ms in.
-    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+
+    // A wait answered at once first, so that the link's keep-alive comes due only after the probes.
+    on->device->Faults().answerDelayMs = 0;
+    EXPECT_EQ(handler.Wait(3000), 1);
+    on->device->Faults().answerDelayMs = 1000;
+    on->device->Faults().answersBeforeHang = 1;
+    EXPECT_EQ(handler.Wait(600), -2);
+    EXPECT_EQ(handler.Wait(3000), -2) << "ended by the answer to the probe before";
 }
+
+} // namespace model_callback

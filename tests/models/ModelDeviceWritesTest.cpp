@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace model_device_writes {
+
 using namespace modeltests;
 using model::Obj;
 
@@ -156,3 +158,5 @@ TEST(ModelDeviceWrites, AChannelSpeakerStoreReportsTheDevicesAnswer)
 }
 
 } // namespace
+
+} // namespace model_device_writes

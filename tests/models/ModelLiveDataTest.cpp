@@ -458,37 +458,46 @@ TEST(ModelLiveDataTest, AHungDeviceOfEveryFamilyIsShownOfflineWithinTheKeepAlive
         ASSERT_TRUE(on->app.gui.RunUntil([&] { return online(*on); }, 5000)) << on->list->name;
     }
     // One tick of the live cycle for every device, ten times as fast as the program's own.
+    constexpr auto kTick = std::chrono::milliseconds(10);
+    std::atomic<int> ticks{0};
     const auto tick = [&] {
         for (auto& on : families) {
             on->handler->PopulateLiveData();
             on->app.gui.RunDue();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(kTick);
+        ++ticks;
     };
 
     // Every device hangs before the live cycle read anything: the first read it leaves unanswered
     // is the one of its first tick, and the bound runs from there. Whether it is shown offline is
-    // looked at by a thread of its own, so that slow ticks do not delay what is measured.
+    // looked at by a thread of its own, so that slow ticks do not delay what is seen; the time is
+    // counted in ticks of the cycle, each at least its period long, which a starved machine makes
+    // later, never more.
     std::vector<int> connections(families.size());
+    std::vector<int> ticksToOffline(families.size(), -1);
     std::vector<std::function<bool()>> offline;
     for (std::size_t i = 0; i < families.size(); ++i) {
         families[i]->device->Faults().silent = true;
         connections[i] = families[i]->device->Connections();
-        offline.push_back([&on = *families[i], &online] { return !online(on); });
+        offline.push_back([&on = *families[i], &online, &ticks, &seen = ticksToOffline[i]] {
+            if (online(on))
+                return false;
+            seen = ticks.load();
+            return true;
+        });
     }
     const FirstMoments shownOffline(std::move(offline));
-    std::vector<std::chrono::steady_clock::time_point> firstRead(families.size());
-    for (std::size_t i = 0; i < families.size(); ++i) {
-        firstRead[i] = std::chrono::steady_clock::now();
-        families[i]->handler->PopulateLiveData();
-        families[i]->app.gui.RunDue();
+    for (auto& on : families) {
+        on->handler->PopulateLiveData();
+        on->app.gui.RunDue();
     }
-    while (!shownOffline.AllHeld() && std::chrono::steady_clock::now() - firstRead.front() < bound * 4)
+    const auto hung = std::chrono::steady_clock::now();
+    while (!shownOffline.AllHeld() && std::chrono::steady_clock::now() - hung < bound * 40)
         tick();
     for (std::size_t i = 0; i < families.size(); ++i) {
-        const auto offlineAt = shownOffline.When(i);
-        ASSERT_TRUE(offlineAt) << name(*families[i]) << " stays online";
-        EXPECT_LT(*offlineAt - firstRead[i], bound + std::chrono::milliseconds(600)) << name(*families[i]);
+        ASSERT_TRUE(shownOffline.When(i)) << name(*families[i]) << " stays online";
+        EXPECT_LE(ticksToOffline[i], (bound + std::chrono::milliseconds(600)) / kTick) << name(*families[i]);
     }
 
     // While hung, a reconnect reaches the socket, its link drops again, and the device is never

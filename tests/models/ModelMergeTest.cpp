@@ -12,6 +12,8 @@
 #include <thread>
 #include <map>
 
+namespace model_merge {
+
 using namespace modeltests;
 using model::Obj;
 
@@ -197,3 +199,5 @@ TEST(ModelUpload, PushWritesOnlyThePresetNumberSpeakersAndSystemParameters)
 }
 
 } // namespace
+
+} // namespace model_merge

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace output_reset_helpers {
+
 using namespace models;
 using model::Obj;
 
@@ -160,3 +162,5 @@ TEST_F(ResetFixture, AllOutputsFollowTheFamily)
             << ClassName(c.family);
     }
 }
+
+} // namespace output_reset_helpers

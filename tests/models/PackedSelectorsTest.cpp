@@ -12,6 +12,8 @@
 #include <atomic>
 #include <thread>
 
+namespace packed_selectors {
+
 using namespace models;
 using model::Obj;
 
@@ -204,3 +206,5 @@ TEST(PackedSnapshotTest, TakeKeepsMissingValuesAndReadersSeeWholeSnapshots)
     EXPECT_EQ(PackedSnapshot::KeloGroup().Objects().size(), 4u);
     EXPECT_EQ(PackedSnapshot::Kelo88Group().Objects().back(), Obj(7, 74));
 }
+
+} // namespace packed_selectors

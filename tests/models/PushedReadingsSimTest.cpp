@@ -5,6 +5,7 @@
 // the bound, whatever it pushes; one answering every read with an error is refused while it pushes.
 
 #include "ModelSimSupport.h"
+#include "ProductTypes.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
 #include "support/LoopbackBlock.h"
@@ -25,7 +26,6 @@ using Clock = std::chrono::steady_clock;
 using device::LifeState;
 using device::PageNote;
 
-constexpr int kNvP12 = 110;
 constexpr int kNvK34l = 108;
 constexpr int kNvZ6 = 101;
 constexpr int kNvK8s = 124;

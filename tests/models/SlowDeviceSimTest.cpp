@@ -4,6 +4,7 @@
 // the cycle asks keeps a short queue of reads, so what its page shows is never old; one whose
 // answers fall ever further behind is shown not answering once they are later than the bound.
 #include "ModelSimSupport.h"
+#include "ProductTypes.h"
 #include "device/DeviceConstants.h"
 #include "IOCP/IOCPConstants.h"
 #include "model/ObjectT.h"
@@ -28,10 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kTickMs = 100; // the program's live-data period
-constexpr int kNvP24s = 104;
-constexpr int kNvP12 = 110;
-constexpr int kWux2448 = 115;
-constexpr int kRwb200 = 116; // the family with the most values
 
 // One tick of the live cycle for every device, at the program's period unless told.
 template <typename Devices>

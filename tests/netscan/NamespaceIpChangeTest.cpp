@@ -8,6 +8,7 @@
 
 #include "IpChangeFakes.h"
 #include "NamespaceDevice.h"
+#include "TallySleeper.h"
 #include "comm/FakeDiscoveryHost.h"
 #include "comm/UDPThreadClass.h"
 #include "comm/UdpDiscovery.h"
@@ -124,7 +125,7 @@ protected:
     std::vector<std::unique_ptr<NamespaceDevice>> devices;
     FakeDiscoveryHost host;
     netscan::SystemAddressTable addresses;
-    netscan::SystemSleeper sleeper;
+    TallySleeper sleeper;
     netscan::DeviceTable table{[] { return 7; }};
     int waitMs = netscan::kChangeIpWaitMs;
     netscan::Sleeper* runSleeper = &sleeper;
@@ -203,11 +204,11 @@ TEST_F(NamespaceIpChangeTest, AutomaticChangeGivesInvalidDevicesFreeAddressesBut
     // The PC's own 10.77.0.1 and the valid device's 10.77.0.2 are skipped.
     EXPECT_EQ(plan.entries[0].address, "10.77.0.3");
 
-    const auto started = std::chrono::steady_clock::now();
+    const int sleptBefore = sleeper.SleptMs();
     const auto results = run->Run(Orders(plan), 0);
-    const auto took = std::chrono::steady_clock::now() - started;
-    // The run ends with the answers, long before the wait a slow device would get.
-    EXPECT_LT(took, std::chrono::milliseconds(4 * netscan::kChangeIpAskMs));
+    // The run ends with the answers, long before the wait a slow device would get, counted in the
+    // steps the run waits in.
+    EXPECT_LT(sleeper.SleptMs() - sleptBefore, 4 * netscan::kChangeIpAskMs);
     netscan::ApplyChangeResults(table, results);
     const auto counts = netscan::CountGroupChange(static_cast<int>(selection.rows.size()), selection.slaves, plan.found, results);
     EXPECT_EQ(counts.confirmed, 3);

@@ -1,6 +1,7 @@
 #include "netscan/ScanC.h"
 
 #include "LoopbackPeers.h"
+#include "TallySleeper.h"
 #include "comm/TestNetwork.h"
 #include "support/LoopbackBlock.h"
 #include "support/WaitUntil.h"
@@ -10,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <thread>
 #include <tuple>
 
@@ -154,12 +155,12 @@ TEST_F(ScanCTest, SilentPeerGivesNoUserNameAndKeepsTheConnection)
 
 TEST_F(ScanCTest, NoConnection)
 {
-    ScanC refused(bench.pool, bench.executor, sleeper);
+    TallySleeper steps;
+    ScanC refused(bench.pool, bench.executor, steps);
     device::DeviceInfo out;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Probe(refused, LoopbackAddress(5, 1), out), netscan::ScanNoConnection); // nobody listens
-    // The refusal ends the wait: the probe does not sit out its time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2));
+    // The refusal ends the wait: the probe does not sit out its time-out, counted in its own steps.
+    EXPECT_LT(steps.SleptMs(), netscan::kScanProbeTimeoutMs / 2);
 
     // Outside loopback nothing is sent when the program is kept on loopback.
     ScanC kept(bench.pool, bench.executor, sleeper, true);
@@ -249,16 +250,19 @@ TEST_F(ScanCTest, FramingWritesFollowTheManufacturerIdAnswer)
 TEST_F(ScanCTest, StopEndsTheWaitAtOnce)
 {
     SilentPeer peer(LoopbackAddress(6, 3), netscan::kDevicePort);
-    ScanC probe(bench.pool, bench.executor, sleeper);
+    TallySleeper steps;
+    ScanC probe(bench.pool, bench.executor, steps);
     device::DeviceInfo out;
+    std::atomic<int> stepsWhenStopped{0};
     std::thread stopper([&] {
         testsupport::WaitUntil([&] { return peer.Open() == 1; });
         probe.Stop();
+        stepsWhenStopped = steps.SleepsBegun();
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Probe(probe, LoopbackAddress(6, 3), out), netscan::ScanStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kUserNameWaitMs));
     stopper.join();
+    // At most the step under way when it was stopped, not the rest of its wait for the user name.
+    EXPECT_LE(steps.SleepsBegun() - stepsWhenStopped, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "LoopbackPeers.h"
 #include "RecordingScanView.h"
+#include "TallySleeper.h"
 #include "comm/ComClass.h"
 #include "comm/JobQueue.h"
 #include "netscan/AddressPlans.h"
@@ -259,12 +260,11 @@ TEST_F(ScanRunTest, ClosingStopsTheScanWithinTheCloseBound)
     // Stopped before its job ran (the queue was busy): the job does nothing when its turn comes.
     std::promise<void> release;
     queue.Do([done = release.get_future().share()] { done.wait(); });
-    netscan::ScanRun run({bench.pool, bench.executor, queue, sleeper}, view, Config());
+    TallySleeper steps;
+    netscan::ScanRun run({bench.pool, bench.executor, queue, steps}, view, Config());
     run.StartScan(addresses);
-    const auto start = std::chrono::steady_clock::now();
     run.CloseProbes();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs))
-        << "no probe to wait for";
+    EXPECT_EQ(steps.SleepsBegun(), 0) << "no probe to wait for";
     release.set_value();
     std::promise<void> drained;
     queue.Do([&] { drained.set_value(); });

@@ -3,6 +3,7 @@
 // parameter words, rack units, channel options and the common channel states.
 
 #include "base/XmlReading.h"
+#include "rack/ElementXml.h"
 #include "rack/GroupDescription.h"
 #include "rack/TileLayout.h"
 

@@ -250,12 +250,17 @@ TEST_F(ScanDialogsTest, ScanningDialogIgnoresTheMouseAndEscapeEndsItAtOnce)
     EXPECT_FALSE(dialog->findChild<QPushButton*>("scan")->isEnabled());
     EXPECT_TRUE(ProcessUntil([&] { return count(&SilentPeer::Accepted) == netscan::kParallelProbes; }));
 
-    const auto start = std::chrono::steady_clock::now();
+    // The probes count their time-outs in steps, which a paused machine stretches as it stretches
+    // the dialog's end: the end is bound by the steps the probes take meanwhile. A stopped probe
+    // ends the step it is in and begins at most one more; the close settles once. An end that
+    // waited for the time-outs would see each probe take some seventy steps.
+    constexpr int kStepsOfStoppedProbes = 2 * netscan::kParallelProbes + 1;
+    const int stepsBefore = probesWait.SleepsBegun();
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     probesWait.Release();
     dialog.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(netscan::kScanProbeTimeoutMs / 2));
+    EXPECT_LE(probesWait.SleepsBegun() - stepsBefore, kStepsOfStoppedProbes);
     EXPECT_TRUE(ProcessUntil([&] { return count(&SilentPeer::Open) == 0; }));
     EXPECT_EQ(count(&SilentPeer::Accepted), netscan::kParallelProbes) << "the second round was probed";
 }

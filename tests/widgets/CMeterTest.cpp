@@ -1,6 +1,7 @@
 #include "widgets/CMeter.h"
 
 #include "ControlSnapshot.h"
+#include "WheelInput.h"
 
 #include <QApplication>
 #include <QImage>
@@ -33,14 +34,6 @@ std::unique_ptr<TestMeter> MakeFader(double value = 50)
     meter->SetMarks({});
     meter->SetValue(value);
     return meter;
-}
-
-void SendWheel(QWidget& widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    const QPointF at(5, 5);
-    QWheelEvent event(at, widget.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&widget, &event);
 }
 
 TEST(CMeterTest, ShowsHalfTheSpanAndFillsByShare)

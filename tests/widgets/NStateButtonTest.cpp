@@ -2,6 +2,7 @@
 #include "widgets/NStateButton.h"
 
 #include "ControlSnapshot.h"
+#include "WheelInput.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,13 +24,6 @@ struct Counted {
         button.WhenAction = [this] { ++actions; };
     }
 };
-
-void SendWheel(QWidget& widget, int delta)
-{
-    QWheelEvent event(QPointF(5, 5), widget.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&widget, &event);
-}
 
 TEST(NStateButtonTest, EmptyButtonShowsNothing)
 {
