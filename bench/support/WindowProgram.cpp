@@ -5,6 +5,7 @@
 #include "comm/ComClass.h"
 #include "device/CDeviceHandler.h"
 #include "device/DeviceConstants.h"
+#include "device/NewBar_Group.h"
 #include "guiobj/GuiKinds.h"
 #include "shell/DeviceSystem.h"
 
@@ -17,8 +18,19 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 namespace benchsupport {
+
+namespace {
+
+// The families a planned system takes in turn: one product of each.
+const std::pair<int, const char*> kPlannedFamilies[] = {
+    {104, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
+    {115, "WUX2448"}, {116, "RWB200"}, {120, "NV-P44"}, {124, "NV-K8S"},   {125, "VORQ8.4"}};
+
+} // namespace
 
 WindowProgram::WindowProgram()
 {
@@ -45,6 +57,20 @@ WindowProgram::~WindowProgram()
 }
 
 shell::DeviceSystem& WindowProgram::Devices() { return window_->Devices(); }
+
+bool WindowProgram::AddPlanned(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto& [type, name] = kPlannedFamilies[size_t(i) % std::size(kPlannedFamilies)];
+        device::NewBar_Group entry;
+        entry.Type = type;
+        entry.DevName = name;
+        Devices().AddDeviceByMenu(entry);
+        if (entry.devid == -1)
+            return false;
+    }
+    return true;
+}
 
 bool WindowProgram::AddOnline(const ForkedSimulator& simulator, int count, const std::function<Found(int)>& found)
 {

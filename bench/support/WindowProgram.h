@@ -52,6 +52,9 @@ public:
     // taken over by its handler; true once all are online and loaded.
     bool AddOnline(const ForkedSimulator& simulator, int count, const std::function<Found(int index)>& found);
     std::vector<device::CDeviceHandler*> Handlers();
+    // count planned devices by the menu road, one product of each family in turn; false when one
+    // was refused.
+    bool AddPlanned(int count);
 
 private:
     bool WaitLoaded();

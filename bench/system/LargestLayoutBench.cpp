@@ -20,7 +20,6 @@
 #include "pictures/MegabytesText.h"
 #include "pictures/PictureBounds.h"
 #include "platform/AtomicFile.h"
-#include "device/NewBar_Group.h"
 #include "rack/LayoutBudget.h"
 #include "shell/DeviceSystem.h"
 #include "sysfile/SystemFileStore.h"
@@ -41,10 +40,6 @@
 namespace {
 
 constexpr int kDevices = 250;
-const std::pair<int, const char*> kFamilies[] = {
-    {104, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
-    {115, "WUX2448"}, {116, "RWB200"}, {120, "NV-P44"}, {124, "NV-K8S"},   {125, "VORQ8.4"}};
-
 // Peak resident memory of this process so far, in MB.
 double PeakMb() { return benchsupport::ProcessMemoryMb("VmHWM:"); }
 
@@ -71,14 +66,8 @@ public:
     // The devices in the rack and the largest layout; false when something was refused.
     bool Fill()
     {
-        for (int i = 0; i < kDevices; ++i) {
-            device::NewBar_Group entry;
-            entry.Type = kFamilies[size_t(i) % std::size(kFamilies)].first;
-            entry.DevName = kFamilies[size_t(i) % std::size(kFamilies)].second;
-            Devices().AddDeviceByMenu(entry);
-            if (entry.devid == -1)
-                return false;
-        }
+        if (!AddPlanned(kDevices))
+            return false;
         designer::Sonvard3Test1& designer = Designer();
         designer.hooks.WhenPopulate();
         std::string told;

@@ -20,7 +20,6 @@
 #include "app/Sonvard3.h"
 #include "designer/BildCtrl.h"
 #include "designer/Sonvard3Test1.h"
-#include "device/NewBar_Group.h"
 #include "platform/FreeMemory.h"
 #include "rack/ElementXml.h"
 #include "shell/DeviceSystem.h"
@@ -47,10 +46,6 @@ constexpr int kPhotos = 40;
 constexpr int kIdleAfterClearMs = 1000;
 // How long after "Clear System" the memory is looked at.
 constexpr int kAfterClearMs = 60000;
-
-const std::pair<int, const char*> kFamilies[] = {
-    {104, "NV-P24S"},  {102, "NV-Z6S"}, {106, "NV-J12"},  {107, "NV-K3-4S"}, {110, "NV-P12"},  {114, "NV-P24L"},
-    {115, "WUX2448"}, {116, "RWB200"}, {120, "NV-P44"}, {124, "NV-K8S"},   {125, "VORQ8.4"}};
 
 // What the process has used so far, as the kernel counts it.
 struct Usage {
@@ -82,14 +77,8 @@ public:
     // was refused.
     bool AddPlannedInRack()
     {
-        for (int i = 0; i < kDevices; ++i) {
-            device::NewBar_Group entry;
-            entry.Type = kFamilies[size_t(i) % std::size(kFamilies)].first;
-            entry.DevName = kFamilies[size_t(i) % std::size(kFamilies)].second;
-            Devices().AddDeviceByMenu(entry);
-            if (entry.devid == -1)
-                return false;
-        }
+        if (!AddPlanned(kDevices))
+            return false;
         Designer().hooks.WhenPopulate();
         return true;
     }
