@@ -554,13 +554,18 @@ protected:
             }
         });
         watch.start(50);
+        const qsizetype toldBefore = prompter_.Shown().size();
+        const auto told = [&] { return prompter_.Shown().size() > toldBefore; };
         ChooseOnTile(devid, "Preset Library", "Import from File to DSP");
-        // The import ends with the device asked to load its values again, and online once they are in.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return error || (named && LoadsAsked() > 0 && Online(devid)); }, 300000))
+        // The import ends with the device asked to load its values again, and online once they are in;
+        // an import that fails says so (a box, or the message of an automatic run) and ends the wait.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return error || told() || (named && LoadsAsked() > 0 && Online(devid)); }, 300000))
             << "the import did not end; " << device.Connections() - links << " links more, " << LoadsAsked()
             << " loads asked";
         watch.stop();
         EXPECT_EQ(error, nullptr) << "an error was shown";
+        EXPECT_FALSE(told()) << "the import told: " << prompter_.Shown().back().toStdString();
         EXPECT_TRUE(answers.AllAnswered());
         std::printf("the library imported at 20 ms a packet%s in %.1f s\n", pushes ? ", pushing each 50 ms" : "",
                     std::chrono::duration<double>(Clock::now() - start).count());
