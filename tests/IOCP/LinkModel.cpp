@@ -325,9 +325,9 @@ public:
         liveBatchLeft_ = setup_.liveCycle && Dealt(liveBatch_);
         if (liveBatchLeft_) {
             const std::uint32_t reads = 1 + choices_.Below(3);
-            liveBlockLeftOut_ = builder_.Pushes(IdOf(kLiveReads[0]), SidOf(kLiveReads[0]));
+            liveBlockLeftOut_ = builder_.ReadOwed(IdOf(kLiveReads[0]), SidOf(kLiveReads[0]));
             for (std::uint32_t i = 0; i < reads; ++i)
-                if (!builder_.Pushes(IdOf(kLiveReads[i]), SidOf(kLiveReads[i])))
+                if (!builder_.ReadOwed(IdOf(kLiveReads[i]), SidOf(kLiveReads[i])))
                     Add(true, kLiveReads[i], false);
             builder_.Send(setup_.sendNow ? iocp::kSendNowHint : 0);
             liveBatch_ = builder_.LastQueued();
@@ -338,7 +338,7 @@ public:
                 Add(false, KeyOf(kWrittenId, static_cast<std::uint16_t>(choices_.Below(200))), i + 1 == writes);
         }
         if (Happens(setup_.loadsPerMinute) && Dealt(load_)) {
-            const std::uint32_t number = builder_.ExpectLoadAfterWrite(1, 100);
+            const std::uint32_t number = builder_.ExpectLoadAfterWrite(1, 100, 0, 999);
             Add(false, kLoadAll, false);
             loads_.push_back({number, builder_.LastQueued()});
             Add(true, kLoadEnd);
