@@ -22,6 +22,8 @@ std::vector<std::uint8_t> CodeBytes(std::int32_t code)
     return bytes;
 }
 
+} // namespace
+
 bool IsLoadAll(const ASPPacket& packet)
 {
     std::int32_t value = 0;
@@ -30,6 +32,8 @@ bool IsLoadAll(const ASPPacket& packet)
     std::memcpy(&value, packet.Payload(), sizeof value);
     return value == 1;
 }
+
+namespace {
 
 std::uint8_t TypeByte(int kind, int elementType)
 {
@@ -220,7 +224,7 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
             return;
         }
         DeviceBehaviour* const behaviour = behaviour_;
-        if ((faults_.refuseLoadAll && IsLoadAll(packet))
+        if (faults_.refuseWrites || (faults_.refuseLoadAll && IsLoadAll(packet))
             || (behaviour && behaviour->Refuses(*this, packet.Id(), packet.Sid(), packet.Payload(), packet.PayloadLength())))
             return error(kSimErrorRefused);
         switch (store_.Write(packet.Id(), packet.Sid(), packet.ElementType(), packet.Payload(),
@@ -301,9 +305,12 @@ void SimDevice::NoteAnswersQueued(int packets)
         mostAnswersWaiting_ = waiting;
 }
 
+void SimDevice::NoteAnswersDropped(int packets) { answersWaiting_ -= packets; }
+
 void SimDevice::NoteAnswersSent(int packets, int waitMs)
 {
     answersWaiting_ -= packets;
+    answersSent_ += packets;
     if (waitMs > longestAnswerWaitMs_)
         longestAnswerWaitMs_ = waitMs;
 }
