@@ -315,8 +315,35 @@ void SimDevice::NoteAnswersSent(int packets, int waitMs)
         longestAnswerWaitMs_ = waitMs;
 }
 
+void SimDevice::NoteReadsQueued(const std::vector<std::uint32_t>& objects)
+{
+    std::lock_guard guard(readsLock_);
+    for (const std::uint32_t object : objects)
+        mostReadsOfOne_ = std::max(mostReadsOfOne_, ++readsWaiting_[object]);
+}
+
+void SimDevice::NoteReadsGone(const std::vector<std::uint32_t>& objects)
+{
+    std::lock_guard guard(readsLock_);
+    for (const std::uint32_t object : objects)
+        if (const auto waiting = readsWaiting_.find(object); waiting != readsWaiting_.end() && --waiting->second <= 0)
+            readsWaiting_.erase(waiting);
+}
+
+int SimDevice::MostReadsOfOneObjectWaiting() const
+{
+    std::lock_guard guard(readsLock_);
+    return mostReadsOfOne_;
+}
+
 void SimDevice::ClearAnswerWaits()
 {
+    {
+        std::lock_guard guard(readsLock_);
+        mostReadsOfOne_ = 0;
+        for (const auto& [object, waiting] : readsWaiting_)
+            mostReadsOfOne_ = std::max(mostReadsOfOne_, waiting);
+    }
     mostAnswersWaiting_ = answersWaiting_.load();
     longestAnswerWaitMs_ = 0;
 }

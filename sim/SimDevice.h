@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,9 @@ public:
     // Answer packets that left the device on its links, in all (values sent unasked aside).
     int AnswersSent() const { return answersSent_; }
     int MostAnswersWaiting() const { return mostAnswersWaiting_; }
+    // The most values answering reads of one object that waited to leave at once (two: the device
+    // owed two reads of an object), since ClearAnswerWaits().
+    int MostReadsOfOneObjectWaiting() const;
     int LongestAnswerWaitMs() const { return longestAnswerWaitMs_; }
     void ClearAnswerWaits();
     // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
@@ -232,6 +236,9 @@ private:
     void NoteAnswersSent(int packets, int waitMs);
     // Simulator thread: packets queued to leave that never will (the link closed or the device hung).
     void NoteAnswersDropped(int packets);
+    // Simulator thread: values answering reads of these objects (SimObjectKey) queued, and left or dropped.
+    void NoteReadsQueued(const std::vector<std::uint32_t>& objects);
+    void NoteReadsGone(const std::vector<std::uint32_t>& objects);
     // Simulator thread: closes or reopens the listener as the refuseConnections fault asks.
     void FollowConnectionFault();
 
@@ -251,6 +258,9 @@ private:
     std::atomic<int> mostAnswersWaiting_{0};
     std::atomic<int> longestAnswerWaitMs_{0};
     std::atomic<int> unaskedValues_{0};
+    mutable std::mutex readsLock_;
+    std::unordered_map<std::uint32_t, int> readsWaiting_; // under readsLock_: by object
+    int mostReadsOfOne_ = 0;                              // under readsLock_
     mutable std::mutex recordLock_;
     std::deque<std::vector<ReceivedPacket>> frames_;
     int framesReceived_ = 0;

@@ -451,6 +451,7 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
         return;
     }
     const int packets = CountPackets(bytes);
+    client.device->NoteReadsQueued(readValues);
     client.output.push_back({due, std::move(bytes), closeAfter, now, packets, std::move(readValues)});
     client.device->NoteAnswersQueued(packets);
 }
@@ -479,6 +480,7 @@ void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool
                 read.push_back(*mark);
                 readValues.erase(mark);
             }
+            client.device->NoteReadsQueued(read);
             client.output.push_back({client.pacedUntil, writer.Finish(), false, now, 1, std::move(read)});
             client.device->NoteAnswersQueued(1);
             any = true;
@@ -536,8 +538,10 @@ bool Simulator::HangsBefore(Client& client, const Outgoing& next)
 
 void Simulator::DropOutput(Client& client)
 {
-    for (const Outgoing& outgoing : client.output)
+    for (const Outgoing& outgoing : client.output) {
         client.device->NoteAnswersDropped(outgoing.packets);
+        client.device->NoteReadsGone(outgoing.readValues);
+    }
     client.output.clear();
     // Nothing waits now: a later answer leaves at the pace from when it is queued.
     client.pacedUntil = {};
@@ -705,6 +709,7 @@ void Simulator::WriteClient(Client& client)
         client.device->NoteAnswersSent(
             next.packets,
             static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next.due - next.queued).count()));
+        client.device->NoteReadsGone(next.readValues);
         if (const int again = client.device->Faults().pushReadObjectsMs; again > 0)
             for (const std::uint32_t object : next.readValues)
                 client.readPushes.push_back({now + std::chrono::milliseconds(again), object});

@@ -5,6 +5,7 @@
 
 #include "IOCP/PacketBuilder.h"
 #include "device/DeviceFakes.h"
+#include "device/DeviceLife.h"
 #include "device/SimDeviceFixture.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
@@ -68,6 +69,10 @@ std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
 
 // The load-all requests a simulated device received since its record was cleared.
 int LoadsAsked(const sim::SimDevice& device);
+
+// The requests of a kind (iocp::AspKindRead or AspKindWrite) of (id, sid) a simulated device received
+// since its record was cleared; id -1: of every object.
+int RequestsReceived(const sim::SimDevice& device, int kind, int id = -1, int sid = -1);
 
 // The keep-alives (reads of (0, 0)) a simulated device received, since its record was cleared,
 // after the first frame holding a request of an object other than 0: the link sends at most one
@@ -154,5 +159,11 @@ struct FamilyOnSim {
     std::unique_ptr<models::ModelHandler> handler;
     LiveSettings settings;
 };
+
+// What the device's tile and page show now (GUI thread, the test's).
+device::LifeShown ShownNow(models::ModelHandler& handler);
+
+// One tick of the live cycle of each device, then their GUI work until tickMs have passed.
+void TickEach(const std::vector<std::unique_ptr<FamilyOnSim>>& devices, int tickMs);
 
 } // namespace modeltests

@@ -423,6 +423,28 @@ TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
     EXPECT_EQ(device->LongestAnswerWaitMs(), 0);
 }
 
+// The record of reads a slow device owes: three reads of one object waiting in one frame and one
+// more read of another count as three of one object at once; errors answering reads of objects it
+// does not hold count nothing; once the answers left and the record is cleared, none.
+TEST_F(SimulatorTest, TheRecordTellsTheMostReadsOfOneObjectTheDeviceOwedAtOnce)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.4");
+    ASSERT_NE(device, nullptr);
+    device->Faults().answerPaceMs = 20;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.4", device->Port());
+    ASSERT_EQ(connected, 0);
+    iocp::AspFrameWriter reads;
+    for (const auto& [id, sid] : {std::pair{1, 1}, {5, 10}, {1, 1}, {77, 1}, {77, 1}, {77, 1}, {77, 1}, {1, 1}})
+        reads.AddPacket(iocp::kAspTypeRead, static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
+    SendFrame(peer, reads);
+    Bytes received;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return TakeReceived(peer, received).size() == 8; }));
+    EXPECT_EQ(device->MostReadsOfOneObjectWaiting(), 3);
+    device->ClearAnswerWaits();
+    EXPECT_EQ(device->MostReadsOfOneObjectWaiting(), 0);
+}
+
 // A device that speeds up while answers wait sends them at its new pace, also when a frame of
 // requests arrives right after the change, before the simulator looked at the pace again.
 TEST_F(SimulatorTest, AnswersWaitingLeaveAtTheNewPaceWhenARequestFollowsTheChange)
