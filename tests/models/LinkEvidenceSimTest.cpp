@@ -92,7 +92,7 @@ TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsI
         // with the page shown that takes a few pushes of each.
         const auto allPushed = [&] {
             for (int sid = 100; sid <= 104; ++sid)
-                if (!on->handler->Connection().Pushes(48, sid))
+                if (!on->handler->Connection().ReadOwed(48, sid))
                     return false;
             return true;
         };

@@ -84,7 +84,7 @@ TEST(PushingDeviceSimTest, ADeviceThatPushedItsLiveBlocksIsAskedAgainAndItsHangF
         const auto stopped = pd::Clock::now();
         const auto allRead = [&] {
             for (const int sid : liveSids)
-                if (pd::ReadsOf(*on->device, 48, sid) == 0 || on->handler->Connection().Pushes(48, sid))
+                if (pd::ReadsOf(*on->device, 48, sid) == 0 || on->handler->Connection().ReadOwed(48, sid))
                     return false;
             return true;
         };
@@ -124,12 +124,12 @@ TEST(PushingDeviceSimTest, AnObjectPushedOnceIsReadAgainOnceItsPushesStop)
         faults.pushPeriodMs = pd::QuarterMs(500);
         ASSERT_TRUE(pd::TickUntil(*on, [&] { return faults.pushesLeft == 0; }, std::chrono::seconds(10)));
         faults.pushPeriodMs = 0;
-        ASSERT_TRUE(pd::TickUntil(*on, [&] { return !on->handler->Connection().Pushes(48, 102); }, 2 * bound))
+        ASSERT_TRUE(pd::TickUntil(*on, [&] { return !on->handler->Connection().ReadOwed(48, 102); }, 2 * bound))
             << "still taken as pushed a bound after its last push";
         on->device->ClearReceived();
         ASSERT_TRUE(pd::TickUntil(*on, [&] { return pd::ReadsOf(*on->device, 48, 102) >= 3; }, 3 * bound))
             << "(48, 102) read " << pd::ReadsOf(*on->device, 48, 102) << " times in " << (3 * bound).count() << " ms";
-        EXPECT_FALSE(on->handler->Connection().Pushes(48, 102)) << "its answers taken for pushes";
+        EXPECT_FALSE(on->handler->Connection().ReadOwed(48, 102)) << "its answers taken for pushes";
         EXPECT_TRUE(on->Online());
     }
 }
@@ -152,7 +152,7 @@ TEST(PushingDeviceSimTest, ALoadAcknowledgedAfterItsValuesMarksNothingPushed)
         ASSERT_TRUE(pd::TickUntil(*on, [&] { return pd::ReadsOf(*on->device, 48, 100) >= 5; }, std::chrono::seconds(5)))
             << "(48, 100) read " << pd::ReadsOf(*on->device, 48, 100) << " times";
         for (int sid = 100; sid <= 104; ++sid)
-            EXPECT_FALSE(on->handler->Connection().Pushes(48, sid)) << "(48, " << sid << ")";
+            EXPECT_FALSE(on->handler->Connection().ReadOwed(48, sid)) << "(48, " << sid << ")";
         EXPECT_TRUE(on->Online());
     }
 }
