@@ -16,7 +16,8 @@ namespace iocp {
 // What the peer of a link owes, judged by what it answers.
 //
 // The peer answers in order. An acknowledge or an error answers the oldest owed request of its
-// object and passes every request sent before it. A value answers the first request that needs an
+// object and passes every request sent before it; as nobody pushes either, one whose request was
+// passed before is an answer all the same (and counts for its load's outcome). A value answers the first request that needs an
 // answer (reads, loads and reads of object 0 do; writes, whose acknowledge a peer may leave out,
 // do not) when that is a read of its object, and passes the writes before it; while that request
 // belongs to a load (its command and what is sent after it up to its end marker), any value is the
