@@ -35,10 +35,8 @@ bool AnswerWatch::ReadOwed(std::uint32_t key) const
     if (!anyOwed_.load(std::memory_order_acquire))
         return false;
     std::lock_guard guard(lock_);
-    const auto owed = byKey_.find(key);
-    return owed != byKey_.end() && std::any_of(owed->second.begin(), owed->second.end(), [&](std::uint64_t request) {
-               return owed_[request - position_].kind == Kind::Read;
-           });
+    const auto owed = owedOf_.find(key);
+    return owed != owedOf_.end() && owed->second.reads > 0;
 }
 
 void AnswerWatch::RequestsSent(const std::uint8_t* frame, std::uint32_t now)
@@ -68,7 +66,7 @@ void AnswerWatch::Append(const ASPPacket& packet, std::uint32_t now)
         }
     }
     owed_.push_back(entry);
-    byKey_[key].push_back(request);
+    Count(entry, 1);
 }
 
 void AnswerWatch::Take(const ASPPacket& packet, std::uint32_t now)
@@ -105,7 +103,7 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 {
     lastAnswerAt_ = now;
     const std::optional<std::size_t> at =
-        OldestOf(key, [&](const Entry& entry) { return error || entry.kind == Kind::Write || entry.kind == Kind::Command; });
+        OldestOf(key, error, [&](const Entry& entry) { return error || entry.kind != Kind::Read; });
     if (!at) {
         loads_.LateAnswer(key, error);
         return;
@@ -118,7 +116,7 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 void AnswerWatch::TakeZeroAnswer(std::uint32_t key, std::uint32_t now)
 {
     const std::optional<std::size_t> at =
-        OldestOf(key, [](const Entry& entry) { return entry.kind == Kind::ZeroRead; });
+        OldestOf(key, true, [](const Entry& entry) { return entry.kind == Kind::ZeroRead; });
     if (!at)
         return;
     const std::optional<std::size_t> head = Head();
@@ -127,10 +125,8 @@ void AnswerWatch::TakeZeroAnswer(std::uint32_t key, std::uint32_t now)
         Answered(*at, now);
         return;
     }
+    Count(entry, -1);
     entry.done = true;
-    byKey_[key].pop_front();
-    if (byKey_[key].empty())
-        byKey_.erase(key);
     lastAnswered_ = std::max(lastAnswered_, position_ + *at);
 }
 
@@ -146,10 +142,8 @@ void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool error)
         loads_.CommandAnswered(entry.command, error);
     else if (entry.kind == Kind::Write)
         loads_.WriteAnswered(position_, error);
+    Count(entry, -1);
     owed_.front().done = true; // answered: passes nothing to the ledger
-    byKey_[entry.key].pop_front();
-    if (byKey_[entry.key].empty())
-        byKey_.erase(entry.key);
     Pop();
     while (!owed_.empty() && owed_.front().done)
         Pop();
@@ -164,10 +158,7 @@ void AnswerWatch::Pop()
             loads_.CommandPassed(entry.command);
         else if (entry.kind == Kind::Write)
             loads_.WritePassed(position_, entry.key);
-        auto& requests = byKey_[entry.key];
-        requests.pop_front();
-        if (requests.empty())
-            byKey_.erase(entry.key);
+        Count(entry, -1);
     }
     owed_.pop_front();
     ++position_;
@@ -186,15 +177,22 @@ std::optional<std::size_t> AnswerWatch::Head() const
 }
 
 template <typename Match>
-std::optional<std::size_t> AnswerWatch::OldestOf(std::uint32_t key, Match&& match) const
+std::optional<std::size_t> AnswerWatch::OldestOf(std::uint32_t key, bool reads, Match&& match) const
 {
-    const auto owed = byKey_.find(key);
-    if (owed == byKey_.end())
+    const auto owed = owedOf_.find(key);
+    if (owed == owedOf_.end() || owed->second.entries - (reads ? 0 : owed->second.reads) == 0)
         return std::nullopt;
-    for (const std::uint64_t request : owed->second)
-        if (match(owed_[request - position_]))
-            return request - position_;
+    for (std::size_t at = 0; at < owed_.size(); ++at)
+        if (const Entry& entry = owed_[at]; !entry.done && entry.key == key && match(entry))
+            return at;
     return std::nullopt;
+}
+
+void AnswerWatch::Count(const Entry& entry, int by)
+{
+    Owed& owed = owedOf_[entry.key];
+    owed.entries += by;
+    owed.reads += entry.kind == Kind::Read ? by : 0;
 }
 
 void AnswerWatch::Publish()

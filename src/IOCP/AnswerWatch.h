@@ -16,7 +16,8 @@ namespace iocp {
 // What the peer of a link owes, judged by what it answers.
 //
 // The peer answers in order. An acknowledge or an error answers the oldest owed request of its
-// object and passes every request sent before it. A value answers the first request that needs an
+// object and passes every request sent before it; as nobody pushes either, one whose request was
+// passed before is an answer all the same (and counts for its load's outcome). A value answers the first request that needs an
 // answer (reads, loads and reads of object 0 do; writes, whose acknowledge a peer may leave out,
 // do not) when that is a read of its object, and passes the writes before it; while that request
 // belongs to a load (its command and what is sent after it up to its end marker), any value is the
@@ -99,9 +100,11 @@ private:
     void TakeZeroAnswer(std::uint32_t key, std::uint32_t now);
     // The index of the first entry that needs an answer.
     std::optional<std::size_t> Head() const;
-    // The index of the oldest owed entry of key that matches.
+    // The index of the oldest owed entry of key that matches (reads: reads may match): found from
+    // the front, and what lies before it is passed, so the search costs what the pops cost.
     template <typename Match>
-    std::optional<std::size_t> OldestOf(std::uint32_t key, Match&& match) const;
+    std::optional<std::size_t> OldestOf(std::uint32_t key, bool reads, Match&& match) const;
+    void Count(const Entry& entry, int by);
     // The peer answered entry at, passing those before it.
     void Answered(std::size_t at, std::uint32_t now, bool error = false);
     void Pop();
@@ -113,7 +116,13 @@ private:
     std::deque<Entry> owed_; // entry i is request position_ + i
     std::uint64_t position_ = 1;
     mutable std::uint64_t headFrom_ = 1; // no entry before it needs an answer
-    std::unordered_map<std::uint32_t, std::deque<std::uint64_t>> byKey_; // owed requests, not done
+    // The entries owed of each object (not done), and how many of them are reads; an object once
+    // asked keeps its counts, as the objects the program asks for are few.
+    struct Owed {
+        std::uint32_t entries = 0;
+        std::uint32_t reads = 0;
+    };
+    std::unordered_map<std::uint32_t, Owed> owedOf_;
     std::uint32_t openLoad_ = 0; // the load that takes in what is sent now
     std::uint32_t openEnd_ = 0;  // its end marker
     std::optional<std::uint32_t> lastAnswerAt_;

@@ -48,13 +48,18 @@ int ModelHandler::PopulateLiveData()
     LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, ReadingsDue());
     LeaveOutOwed(batch.reads);
     // A batch left with nothing to read is not sent: nothing waits for it, and the link's
-    // keep-alive goes out in its place.
+    // keep-alive goes out in its place. The cycle follows one batch at a time until the device has
+    // dealt with it; the reads of later ticks meanwhile go out untracked, so that a device slower
+    // than the cycle still has a batch that ends.
     if (!batch.reads.empty()) {
-        liveReadings_.BatchSent(batch.reads);
+        const bool tracked = !liveBatch_.Open();
+        if (tracked)
+            liveReadings_.BatchSent(batch.reads);
         for (const model::Obj key : batch.reads)
             com.SendReadI32(key.id, key.sid, false);
         // Noted while the reads still wait for their frame to leave.
-        liveBatch_.Begin(com.LastRequest());
+        if (tracked)
+            liveBatch_.Begin(com.LastRequest());
     }
     if (batch.countdown)
         CountDownIdentify();
