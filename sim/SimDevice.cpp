@@ -300,15 +300,35 @@ std::vector<std::vector<ReceivedPacket>> SimDevice::ReceivedFrames() const
 
 void SimDevice::NoteAnswersQueued(int packets)
 {
+    if (packets > 0 && answersWaiting_ == 0) {
+        std::lock_guard guard(gapLock_);
+        lastAnswerLeft_ = std::chrono::steady_clock::now(); // the device owes from now on
+    }
     const int waiting = answersWaiting_ += packets;
     if (waiting > mostAnswersWaiting_)
         mostAnswersWaiting_ = waiting;
 }
 
-void SimDevice::NoteAnswersDropped(int packets) { answersWaiting_ -= packets; }
+void SimDevice::NoteAnswersDropped(int packets)
+{
+    if (packets > 0 && answersWaiting_ > 0) { // the gap ends with the answers it owed
+        std::lock_guard guard(gapLock_);
+        const auto gap = std::chrono::steady_clock::now() - lastAnswerLeft_;
+        longestAnswerGapMs_ = std::max(
+            longestAnswerGapMs_, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count()));
+    }
+    answersWaiting_ -= packets;
+}
 
 void SimDevice::NoteAnswersSent(int packets, int waitMs)
 {
+    if (packets > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard guard(gapLock_);
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastAnswerLeft_).count();
+        longestAnswerGapMs_ = std::max(longestAnswerGapMs_, static_cast<int>(gap));
+        lastAnswerLeft_ = now;
+    }
     answersWaiting_ -= packets;
     answersSent_ += packets;
     if (waitMs > longestAnswerWaitMs_)
@@ -346,6 +366,19 @@ void SimDevice::ClearAnswerWaits()
     }
     mostAnswersWaiting_ = answersWaiting_.load();
     longestAnswerWaitMs_ = 0;
+    std::lock_guard guard(gapLock_);
+    longestAnswerGapMs_ = 0;
+    lastAnswerLeft_ = std::chrono::steady_clock::now();
+}
+
+int SimDevice::LongestAnswerGapMs() const
+{
+    std::lock_guard guard(gapLock_);
+    int gap = longestAnswerGapMs_;
+    if (answersWaiting_ > 0) // the gap going on now
+        gap = std::max(gap, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - lastAnswerLeft_).count()));
+    return gap;
 }
 
 int SimDevice::LongestQuietMs() const

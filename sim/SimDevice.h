@@ -214,6 +214,9 @@ public:
     // owed two reads of an object), since ClearAnswerWaits().
     int MostReadsOfOneObjectWaiting() const;
     int LongestAnswerWaitMs() const { return longestAnswerWaitMs_; }
+    // The longest the device went without an answer packet leaving while one waited, since
+    // ClearAnswerWaits() (what a peer that times the device's answers sees of it).
+    int LongestAnswerGapMs() const;
     void ClearAnswerWaits();
     // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
     std::vector<std::vector<ReceivedPacket>> ReceivedFrames() const;
@@ -258,6 +261,9 @@ private:
     std::atomic<int> mostAnswersWaiting_{0};
     std::atomic<int> longestAnswerWaitMs_{0};
     std::atomic<int> unaskedValues_{0};
+    mutable std::mutex gapLock_;
+    std::chrono::steady_clock::time_point lastAnswerLeft_{}; // under gapLock_: the last answer, or when they began to wait
+    int longestAnswerGapMs_ = 0;                             // under gapLock_
     mutable std::mutex readsLock_;
     std::unordered_map<std::uint32_t, int> readsWaiting_; // under readsLock_: by object
     int mostReadsOfOne_ = 0;                              // under readsLock_

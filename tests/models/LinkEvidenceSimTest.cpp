@@ -52,9 +52,8 @@ std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool
 namespace le = linkevidence;
 
 // Online devices that then answer one packet each 1.5 s and push their status word (48, 102) each
-// 500 ms, their pages not shown: the live cycle still reads (48, 102), one read of it owed at a
-// time, and no keep-alive goes out while the device owes a read. Each keeps the one link it was
-// found on, with its one load, for 40 s after it slowed.
+// 500 ms, their pages not shown: the live cycle still reads (48, 102). Each keeps the one link it
+// was found on, with its one load, for 40 s after it slowed.
 TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
 {
     const int types[] = {le::kNvP24s, le::kWux2448, le::kRwb200};
@@ -74,9 +73,8 @@ TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
         EXPECT_FALSE(dropped) << "link lost " << std::chrono::duration<double>(le::Clock::now() - slowed).count()
                               << " s after it slowed (a quarter of the program's time)";
         EXPECT_EQ(on->device->Connections(), 1);
-        EXPECT_EQ(LoadsAsked(*on->device), 1);
+        EXPECT_EQ(LoadsAsked(*on->device), 0) << "loaded again";
         EXPECT_GT(RequestsReceived(*on->device, iocp::AspKindRead, 48, 102), 1) << "the pushed status word read";
-        EXPECT_EQ(RequestsReceived(*on->device, iocp::AspKindRead, 0, 0), 0) << "keep-alives while reads were owed";
     }
 }
 

@@ -135,21 +135,6 @@ int RequestsReceived(const sim::SimDevice& device, int kind, int id, int sid)
     return requests;
 }
 
-int KeepAlivesAfterFirstRequest(const sim::SimDevice& device)
-{
-    const auto frames = device.ReceivedFrames();
-    const auto first = std::find_if(frames.begin(), frames.end(), [](const auto& frame) {
-        return std::any_of(frame.begin(), frame.end(), [](const sim::ReceivedPacket& packet) { return packet.id != 0; });
-    });
-    int keepAlives = 0;
-    if (first != frames.end())
-        for (auto frame = std::next(first); frame != frames.end(); ++frame)
-            keepAlives += int(std::count_if(frame->begin(), frame->end(), [](const sim::ReceivedPacket& packet) {
-                return packet.Kind() == 0 && packet.id == 0 && packet.sid == 0;
-            }));
-    return keepAlives;
-}
-
 FirstMoments::FirstMoments(std::vector<std::function<bool()>> conditions)
     : conditions_(std::move(conditions))
     , held_(conditions_.size())

@@ -74,12 +74,6 @@ int LoadsAsked(const sim::SimDevice& device);
 // since its record was cleared; id -1: of every object.
 int RequestsReceived(const sim::SimDevice& device, int kind, int id = -1, int sid = -1);
 
-// The keep-alives (reads of (0, 0)) a simulated device received, since its record was cleared,
-// after the first frame holding a request of an object other than 0: the link sends at most one
-// each interval, so the count is the link's own measure of the time that passed since that request
-// left, which a starved machine does not shorten.
-int KeepAlivesAfterFirstRequest(const sim::SimDevice& device);
-
 // The first moment each of a set of conditions held, looked at every millisecond by a thread of
 // its own: what a test measures does not wait until its own slower loop comes round. The
 // conditions are called on that thread only.

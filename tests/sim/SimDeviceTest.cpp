@@ -378,8 +378,8 @@ TEST_F(SimulatorTest, TheEmptyFrameFaultSendsEmptyFramesEachPeriodAlsoWhenSilent
 }
 
 // The pace fault: a device that answers a frame of five reads one packet at a time, each in a
-// frame of its own and a pace apart, in order; the record tells how many answers waited and how
-// long the last one waited to leave.
+// frame of its own and a pace apart, in order; the record tells how many answers waited, how long
+// the last one waited to leave, and the longest time it owed answers and sent none.
 TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
 {
     sim::SimDevice* device = AddDevice("127.0.62.3");
@@ -418,9 +418,11 @@ TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
     EXPECT_EQ(device->MostAnswersWaiting(), 5);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 0; }));
     EXPECT_GE(device->LongestAnswerWaitMs(), 4 * kPaceMs);
+    EXPECT_GE(device->LongestAnswerGapMs(), kPaceMs - 1) << "no answer for a pace while they waited";
     device->ClearAnswerWaits();
     EXPECT_EQ(device->MostAnswersWaiting(), 0);
     EXPECT_EQ(device->LongestAnswerWaitMs(), 0);
+    EXPECT_EQ(device->LongestAnswerGapMs(), 0);
 }
 
 // The record of reads a slow device owes: three reads of one object waiting in one frame and one
