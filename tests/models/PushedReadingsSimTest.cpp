@@ -131,9 +131,10 @@ TEST(PushedReadingsSimTest, ADevicePushingALiveBlockIsNeverRefusedForErrorsItNev
 // it answers from then on. At a quarter of the program's time (a keep-alive each 250 ms, a bound of
 // 2 s, paces and periods a quarter of those named). No keep-alive goes out while the device owes
 // its load and the reads behind it, so none waits behind its work: once the load is in, its
-// readings are fresh within the few packets of the reads queued behind the load. For four bounds
-// after, the page says it waits for the device's readings whenever they are older than the bound
-// (the slower two), and each device keeps its one link.
+// readings are fresh (no older than those few packets take it) within the few packets of the reads
+// queued behind the load. For four bounds after, the readings of the device at 1 s a packet stay
+// fresh, those of the slower two grow older than the bound between their reads, and the page says
+// it waits for the device's readings whenever they are; each device keeps its one link.
 TEST(PushedReadingsSimTest, SlowDevicesOweNoKeepAliveAfterTheirLoadAndShowOldReadingsWithTheNote)
 {
     constexpr int kSlowTail = 40;   // packets of the load at the slow pace
@@ -149,6 +150,7 @@ TEST(PushedReadingsSimTest, SlowDevicesOweNoKeepAliveAfterTheirLoadAndShowOldRea
         devices.back()->device->Faults().answerPaceMs = 1;
     }
     struct Seen {
+        bool loadQueued = false;            // the device had its load's answers queued
         std::optional<int> answersAtSlow;   // answers sent, and waiting, when it slowed
         int waitingAtSlow = 0;
         std::optional<int> packetsToFresh;  // answers sent after those waiting then, until the readings were fresh
@@ -165,7 +167,8 @@ TEST(PushedReadingsSimTest, SlowDevicesOweNoKeepAliveAfterTheirLoadAndShowOldRea
         for (std::size_t i = 0; i < devices.size(); ++i) {
             FamilyOnSim& on = *devices[i];
             Seen& s = seen[i];
-            if (!s.answersAtSlow && LoadsAsked(*on.device) == 1 && on.device->AnswersWaiting() <= kSlowTail) {
+            s.loadQueued = s.loadQueued || (LoadsAsked(*on.device) == 1 && on.device->AnswersWaiting() > kSlowTail);
+            if (!s.answersAtSlow && s.loadQueued && on.device->AnswersWaiting() <= kSlowTail) {
                 // The rest of its load, and everything after it, at its slow pace.
                 on.device->Faults().answerPaceMs = paces[i];
                 s.answersAtSlow = on.device->AnswersSent();
@@ -178,8 +181,9 @@ TEST(PushedReadingsSimTest, SlowDevicesOweNoKeepAliveAfterTheirLoadAndShowOldRea
             if (!on.Online())
                 continue;
             const device::ReadingsAge readings = on.handler->CheckReadings();
+            // Fresh: no older than the few packets of the reads behind the load take the device.
             if (!s.packetsToFresh) {
-                if (readings.ageMs && *readings.ageMs <= readings.boundMs)
+                if (readings.ageMs && *readings.ageMs <= kFewPackets * paces[i])
                     s.packetsToFresh = on.device->AnswersSent() - *s.answersAtSlow - s.waitingAtSlow;
                 continue;
             }
@@ -196,7 +200,10 @@ TEST(PushedReadingsSimTest, SlowDevicesOweNoKeepAliveAfterTheirLoadAndShowOldRea
         ASSERT_TRUE(seen[i].answersAtSlow) << "its load never came";
         EXPECT_FALSE(seen[i].lost);
         EXPECT_EQ(RequestsReceived(*on.device, iocp::AspKindRead, 0, 0), 0) << "keep-alives it owed";
-        ASSERT_TRUE(seen[i].packetsToFresh) << "its readings never fresh after its load";
+        ASSERT_TRUE(seen[i].packetsToFresh)
+            << "its readings never fresh after its load: state " << int(on.handler->GetLife().state) << ", readings "
+            << on.handler->CheckReadings().ageMs.value_or(-1) << " ms old, " << on.device->AnswersWaiting()
+            << " answers waiting";
         EXPECT_LE(*seen[i].packetsToFresh, kFewPackets);
         EXPECT_EQ(seen[i].oldWithoutNote, 0) << "of " << seen[i].oldTicks << " ticks with readings older than the bound";
         EXPECT_GT(on.device->UnaskedValues(), 10) << "it pushed all along";
@@ -205,6 +212,9 @@ TEST(PushedReadingsSimTest, SlowDevicesOweNoKeepAliveAfterTheirLoadAndShowOldRea
                     "older than the bound\n",
                     paces[i] * kQuarter, *seen[i].packetsToFresh, seen[i].oldTicks, seen[i].ticksAfterFresh);
     }
+    // At 1 s a packet a round of the reads takes it less than the bound: the readings stay fresh (but
+    // for a tick now and then on a busy machine), not held back behind anything queued in the load.
+    EXPECT_LE(seen.front().oldTicks, seen.front().ticksAfterFresh / 20) << "the fastest device's readings old";
     EXPECT_GT(seen.back().oldTicks, 0) << "the slowest device's readings never older than the bound";
 }
 

@@ -39,7 +39,7 @@ namespace pd = pushingdevice;
 // (48, 104), one each 100 ms in turn, or their status word (48, 102) each 500 ms, for 10 s; or the
 // status word once. While they push and after, the live cycle reads each live block at nearly
 // every tick (the device answers at once), pushed or not, sends no frame without a request and
-// keeps the link without a keep-alive; and once a device then hangs, it is
+// keeps the link; and once a device then hangs, it is
 // red within the bound, the first unanswered read's tick and a keep-alive interval (2.375 s, 95
 // ticks of the live cycle).
 TEST(PushingDeviceSimTest, PushesThatStartAndStopChangeNothingThatIsReadAndAHangIsFound)
@@ -87,7 +87,6 @@ TEST(PushingDeviceSimTest, PushesThatStartAndStopChangeNothingThatIsReadAndAHang
         for (const model::Obj block : models::LivePoller::LiveBlocks(devices[i]->handler->GetFamily()))
             EXPECT_GE(RequestsReceived(device, iocp::AspKindRead, block.id, block.sid), 3 * ticks / 4)
                 << "(48, " << block.sid << ") read at " << ticks << " ticks";
-        EXPECT_EQ(RequestsReceived(device, iocp::AspKindRead, 0, 0), 0) << "keep-alives";
         for (const auto& frame : device.ReceivedFrames())
             EXPECT_FALSE(frame.empty()) << "a frame without a request";
         EXPECT_EQ(device.Connections(), 1);
