@@ -3,6 +3,7 @@
 #include "platform/TickCount.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace iocp {
 
@@ -91,10 +92,26 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
     if (!head)
         return;
     const Entry& entry = owed_[*head];
-    if (entry.load != 0)
+    if (entry.load != 0) {
         lastAnswerAt_ = now;
-    else if (entry.kind == Kind::Read && entry.key == key)
+    } else if (entry.kind == Kind::Read && entry.key == key) {
         Answered(*head, now);
+        Owed& owed = owedOf_[key];
+        owed.valueMayFollow = owed.errorMayFollow = true;
+    } else {
+        OwnAnswerOfAReadTakenBefore(false, key, now);
+    }
+}
+
+// After a value was taken for a read's answer, the next value of its object that answers nothing,
+// or its next error that would pass a request that needs an answer, may be that read's own.
+bool AnswerWatch::OwnAnswerOfAReadTakenBefore(bool error, std::uint32_t key, std::uint32_t now)
+{
+    const auto owed = owedOf_.find(key);
+    if (owed == owedOf_.end() || !std::exchange(error ? owed->second.errorMayFollow : owed->second.valueMayFollow, false))
+        return false;
+    lastAnswerAt_ = now;
+    return true;
 }
 
 // An acknowledge names the oldest write or command owed of its object, an error the oldest request
@@ -107,6 +124,14 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     if (!at) {
         loads_.LateAnswer(key, error);
         return;
+    }
+    // An error of a read that would pass a request that needs an answer may be the own answer of
+    // a read of that object a value was taken for.
+    if (owed_[*at].kind == Kind::Read) {
+        const std::optional<std::size_t> head = Head();
+        if (head && *head < *at && OwnAnswerOfAReadTakenBefore(true, key, now))
+            return;
+        owedOf_[key].errorMayFollow = false;
     }
     Answered(*at, now, error);
 }
