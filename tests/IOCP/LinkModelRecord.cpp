@@ -1,0 +1,219 @@
+#include "LinkModelRecord.h"
+
+#include <algorithm>
+
+namespace linkmodel {
+
+PeerRecord::PeerRecord(const std::vector<std::uint32_t>& cycleKeys, const std::vector<std::uint32_t>& slacks)
+{
+    for (const std::uint32_t key : cycleKeys)
+        reads_[key] = {};
+    for (const std::uint32_t slack : slacks)
+        lateness_.push_back({slack, std::nullopt});
+}
+
+void PeerRecord::Sent(const Request& request, int packets, bool dropped)
+{
+    State state;
+    state.request = request;
+    state.needsAnswer = request.read || request.key == objects::kLoadCommand;
+    state.planned = packets;
+    state.dropped = dropped;
+    if (state.needsAnswer)
+        ++held_;
+    const bool inLoad = request.read && request.key != objects::kLoadEnd && !commandsWithoutMarker_.empty();
+    state.inLoad = inLoad;
+    if (request.read) {
+        readKeys_.insert(request.key);
+        if (request.key == objects::kKeepAlive)
+            ++keepAlivesHeld_;
+        if (const auto reads = reads_.find(request.key); reads != reads_.end()) {
+            ++reads->second.held;
+            reads->second.inLoads += inLoad;
+            reads->second.lastLeft = request.left;
+        }
+        if (request.key == objects::kLoadEnd && !commandsWithoutMarker_.empty()) {
+            loadsEndedBy_[request.index] = commandsWithoutMarker_;
+            readsEndedBy_[request.index] = std::move(readsInLoad_);
+            readsInLoad_.clear();
+            commandsWithoutMarker_.clear();
+        } else if (inLoad) {
+            readsInLoad_.push_back(request.index);
+        }
+    } else if (request.key == objects::kLoadCommand) {
+        commandsWithoutMarker_.push_back(request.index);
+        ++loadsUnderWay_;
+    }
+    requests_.push_back(state);
+    AdvanceOpen();
+    AdvanceAwaited();
+}
+
+void PeerRecord::Arrived(const Emission& emission)
+{
+    switch (emission.source) {
+    case Emission::Source::Answer: OwnPacket(emission); break;
+    case Emission::Source::Network: NetworkAnswer(emission); break;
+    case Emission::Source::Push: Push(emission); break;
+    }
+    AdvanceOpen();
+    AdvanceAwaited();
+}
+
+void PeerRecord::OwnPacket(const Emission& emission)
+{
+    State& state = requests_.at(emission.request);
+    ++state.arrived;
+    // A write's answer is its acknowledge or error, not a load's values.
+    if (emission.type != kValue && !state.answer)
+        state.answer = emission.type;
+    else if (state.request.read)
+        state.answer = emission.type;
+    for (Lateness& late : lateness_) {
+        const Time due = std::max(state.request.left, lastOwn_.value_or(0)) + late.slackMs;
+        if (emission.arrives > due)
+            late.since = std::min(late.since.value_or(due), due);
+    }
+    lastOwn_ = emission.arrives;
+    Credit(emission.arrives);
+    if (emission.last)
+        Close(state, emission.arrives);
+    AdvanceOpen();
+    if (emission.type == kValue)
+        CreditIfFirstHeldRead(emission.key, emission.arrives);
+}
+
+void PeerRecord::NetworkAnswer(const Emission& emission)
+{
+    AdvanceOpen();
+    // It answers its own request only, and tells nothing of what the peer held before it; an end
+    // marker's answer ends its load and passes all of it, when the peer held nothing before the
+    // load. Out of order, the load looks under way to the link, whose values may still come.
+    std::size_t from = emission.request;
+    const auto ends = loadsEndedBy_.find(emission.request);
+    if (ends != loadsEndedBy_.end() && !ends->second.empty())
+        from = ends->second.front();
+    const bool inOrder = open_ >= from;
+    if (inOrder) {
+        Credit(emission.arrives);
+        for (std::size_t request = from; request < emission.request; ++request)
+            TakenAsAnswered(requests_[request]);
+    }
+    if (emission.type == kValue && loadsUnderWay_ > 0)
+        Credit(emission.arrives);
+    Close(requests_.at(emission.request), emission.arrives, inOrder);
+}
+
+void PeerRecord::TakenAsAnswered(State& state)
+{
+    if (!state.needsAnswer || state.closed)
+        return;
+    state.credited = true;
+    if (const auto reads = reads_.find(state.request.key); state.request.read && reads != reads_.end())
+        reads->second.takenAsAnswered = true;
+}
+
+void PeerRecord::Push(const Emission& emission)
+{
+    if (IdOf(emission.key) != objects::kUnreadId)
+        pushedKeys_.insert(emission.key);
+    if (loadsUnderWay_ > 0)
+        Credit(emission.arrives); // the link takes any value while a load is under way for one of its own
+    CreditIfFirstHeldRead(emission.key, emission.arrives);
+}
+
+void PeerRecord::CreditIfFirstHeldRead(std::uint32_t key, Time at)
+{
+    AdvanceOpen();
+    if (open_ >= requests_.size())
+        return;
+    State& first = requests_[open_];
+    if (!first.request.read || first.request.key != key)
+        return;
+    TakenAsAnswered(first);
+    Credit(at);
+    AdvanceOpen();
+}
+
+void PeerRecord::Close(State& state, Time at, bool endsLoads)
+{
+    if (state.closed)
+        return;
+    state.closed = true;
+    if (!state.needsAnswer)
+        return;
+    if (--held_ == 0)
+        freeSince_ = at;
+    if (state.request.key == objects::kKeepAlive && state.request.read)
+        --keepAlivesHeld_;
+    if (const auto reads = reads_.find(state.request.key); state.request.read && reads != reads_.end()) {
+        if (!state.inLoad)
+            reads->second.answered = at;
+        if (--reads->second.held == 0)
+            reads->second.takenAsAnswered = false;
+    }
+    if (!endsLoads)
+        return;
+    if (const auto ends = loadsEndedBy_.find(state.request.index); ends != loadsEndedBy_.end()) {
+        loadsUnderWay_ -= static_cast<int>(ends->second.size());
+        loadsEndedBy_.erase(ends);
+    }
+    if (const auto ends = readsEndedBy_.find(state.request.index); ends != readsEndedBy_.end()) {
+        for (const std::size_t read : ends->second)
+            if (const auto reads = reads_.find(requests_[read].request.key); reads != reads_.end()) {
+                reads->second.answered = std::max(reads->second.answered.value_or(at), at);
+                --reads->second.inLoads;
+            }
+        readsEndedBy_.erase(ends);
+    }
+}
+
+bool PeerRecord::Awaits(const State& state) const
+{
+    return (state.needsAnswer && !state.closed) || state.arrived < state.planned;
+}
+
+void PeerRecord::AdvanceAwaited()
+{
+    while (awaited_ < requests_.size() && !Awaits(requests_[awaited_]))
+        ++awaited_;
+}
+
+void PeerRecord::AdvanceOpen()
+{
+    while (open_ < requests_.size() && !Open(requests_[open_]))
+        ++open_;
+}
+
+std::optional<Time> PeerRecord::LateSince(std::uint32_t slackMs, Time now) const
+{
+    std::optional<Time> since;
+    for (const Lateness& late : lateness_)
+        if (late.slackMs == slackMs)
+            since = late.since;
+    if (awaited_ < requests_.size()) {
+        const Time due = std::max(requests_[awaited_].request.left, lastOwn_.value_or(0)) + slackMs;
+        if (now > due)
+            since = std::min(since.value_or(due), due);
+    }
+    return since;
+}
+
+std::optional<Time> PeerRecord::OwedSince() const
+{
+    if (open_ >= requests_.size())
+        return std::nullopt;
+    return std::max(requests_[open_].request.left, lastCredit_.value_or(0));
+}
+
+std::optional<std::uint8_t> PeerRecord::AnswerTo(std::size_t request) const
+{
+    return request < requests_.size() ? requests_[request].answer : std::nullopt;
+}
+
+bool PeerRecord::PushedReadObject() const
+{
+    return std::any_of(pushedKeys_.begin(), pushedKeys_.end(), [&](std::uint32_t key) { return readKeys_.contains(key); });
+}
+
+} // namespace linkmodel
