@@ -58,6 +58,7 @@ struct Ending {
     std::optional<Time> lostAt;
     std::vector<std::optional<Outcome>> outcomes;
     std::string violation;
+    std::string broken;
     bool pushesReadObjects = false;
     std::optional<std::int64_t> lossMarginMs;
 };
@@ -179,7 +180,7 @@ Ending World::Run()
 {
     builder_.SetKeepAlive(true);
     Time nextTick = Program::kTickMs;
-    while (program_.LostAt() == std::nullopt && checks_.Violation().empty()) {
+    while (program_.LostAt() == std::nullopt) {
         const std::optional<Time> now = NextMoment(nextTick);
         if (!now)
             break;
@@ -205,6 +206,7 @@ Ending World::Run()
     for (const Program::Load& load : program_.Loads())
         ending.outcomes.push_back(load.outcome);
     ending.violation = checks_.Violation();
+    ending.broken = checks_.Broken();
     ending.pushesReadObjects = record_.PushedReadObject();
     ending.lossMarginMs = checks_.LossMarginMs();
     return ending;
@@ -235,12 +237,18 @@ Result Run(const Scenario& scenario, std::ostream* trace)
     Scenario other = scenario;
     other.peer.ackLoadAfterValues = !scenario.peer.ackLoadAfterValues;
     const Ending otherWay = World(other, nullptr).Run();
-    if (!chosen.violation.empty())
-        result.violation = chosen.violation;
-    else if (!otherWay.violation.empty())
-        result.violation = otherWay.violation + " (loads acknowledged the other way)";
-    else
-        result.violation = Compare(chosen, otherWay);
+    result.violation = chosen.violation;
+    result.broken = chosen.broken;
+    if (!otherWay.violation.empty()) {
+        result.violation += (result.violation.empty() ? "" : "; ") + otherWay.violation + " (loads acknowledged the other way)";
+        for (const char property : otherWay.broken)
+            if (result.broken.find(property) == std::string::npos)
+                result.broken += property;
+    }
+    if (const std::string unlike = Compare(chosen, otherWay); !unlike.empty()) {
+        result.violation += (result.violation.empty() ? "" : "; ") + unlike;
+        result.broken += 'h';
+    }
     result.lost = chosen.lostAt.has_value();
     result.lostAt = chosen.lostAt;
     result.pushesReadObjects = chosen.pushesReadObjects;

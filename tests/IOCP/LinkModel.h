@@ -52,7 +52,8 @@ namespace linkmodel {
 struct Result {
     PeerKind peer = PeerKind::Answering;
     std::string run;       // what the run was
-    std::string violation; // empty when every property held
+    std::string violation; // empty when every property held, else the first break of each
+    std::string broken;    // the letters of the properties broken
     bool lost = false;
     std::optional<Time> lostAt;
     bool pushesReadObjects = false;

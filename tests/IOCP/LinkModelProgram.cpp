@@ -17,7 +17,7 @@ constexpr std::uint32_t kPreambleWrites[] = {KeyOf(10, 9), KeyOf(10, 15)};
 } // namespace
 
 Program::Program(const ProgramSetup& setup, iocp::ASPPacketBuilder& builder)
-    : setup_(setup), builder_(builder), random_(setup.seed)
+    : setup_(setup), builder_(builder), random_(setup.seed), steps_(setup.steps)
 {
     for (int i = 0; i < std::clamp(setup_.liveBlocks, 0, 3); ++i)
         cycle_.push_back({objects::kLiveBlocks[i], setup_.livePeriodMs});
@@ -41,17 +41,22 @@ void Program::Tick(Time now)
         Connect();
     }
     ReadCycle(now);
-    for (const ProgramStep& step : setup_.steps)
-        if (step.atMs == now)
-            TakeStep(step);
+    // A load or Repush waits until the one before has ended.
+    std::erase_if(steps_, [&](const ProgramStep& step) {
+        const bool loads = step.kind != ProgramStep::Kind::Burst;
+        if (step.atMs > now || (loads && markerOwed_))
+            return false;
+        TakeStep(step);
+        return true;
+    });
     if (Happens(draws[0], setup_.burstsPerMinute))
         WriteBurst(1 + draws[1] % std::max<std::uint32_t>(setup_.largestBurst, 1), draws[2]);
     if (Happens(draws[3], setup_.loadsPerMinute) && !markerOwed_)
         LoadAll(false);
     else if (Happens(draws[4], setup_.repushesPerMinute) && !markerOwed_)
         Repush(1 + draws[5] % std::max<std::uint32_t>(setup_.largestRepush, 1));
-    if (Happens(draws[6], setup_.questionsPerMinute) && !builder_.ReadOwed(IdOf(objects::kSerial), SidOf(objects::kSerial)))
-        Read(objects::kSerial);
+    if (Happens(draws[6], setup_.questionsPerMinute))
+        AskSerial();
 }
 
 void Program::TakeStep(const ProgramStep& step)
@@ -60,7 +65,14 @@ void Program::TakeStep(const ProgramStep& step)
     case ProgramStep::Kind::Burst: WriteBurst(step.count, 0); break;
     case ProgramStep::Kind::Load: LoadAll(false); break;
     case ProgramStep::Kind::Repush: Repush(step.count); break;
+    case ProgramStep::Kind::Question: AskSerial(); break;
     }
+}
+
+void Program::AskSerial()
+{
+    if (!builder_.ReadOwed(IdOf(objects::kSerial), SidOf(objects::kSerial)))
+        Read(objects::kSerial);
 }
 
 bool Program::Happens(std::uint32_t draw, std::uint32_t perMinute) const

@@ -67,6 +67,7 @@ private:
     void LoadAll(bool readBetween);
     void Repush(std::uint32_t writes);
     void ContinueRepush();
+    void AskSerial();
     void Read(std::uint32_t key);
     void Write(std::uint32_t key);
     void Send();
@@ -75,6 +76,7 @@ private:
     ProgramSetup setup_;
     iocp::ASPPacketBuilder& builder_;
     std::mt19937 random_;
+    std::vector<ProgramStep> steps_; // not taken yet
     std::vector<CycleRead> cycle_;
     std::unordered_map<std::uint32_t, Time> due_;
     std::vector<Load> loads_;

@@ -17,11 +17,14 @@ PropertyCheck::PropertyCheck(const PeerRecord& record, const Program& program, L
 
 void PropertyCheck::Violate(Time now, const std::string& text)
 {
-    if (!violation_.empty())
+    // The first break of each property, named by its letter: "(x) ...".
+    const char property = text.at(1);
+    if (broken_.find(property) != std::string::npos)
         return;
+    broken_ += property;
     std::ostringstream out;
-    out << "at " << now << " ms: " << text;
-    violation_ = out.str();
+    out << (violation_.empty() ? "" : "; ") << "at " << now << " ms: " << text;
+    violation_ += out.str();
 }
 
 void PropertyCheck::FrameLeft(Time now, int packets)
@@ -50,10 +53,11 @@ void PropertyCheck::KeepAliveLeft(Time now)
 
 void PropertyCheck::CycleReadLeft(std::uint32_t key, Time now)
 {
-    // (e) never an object twice at once, but where a value of it may have answered its read for the
-    // link (a push that came while that read was the first owed).
+    // (e) never an object twice at once; once more where the link may have taken a read of it for
+    // answered while the peer held it (a value of it that came while that read was the first owed),
+    // as the program then reads it again.
     const PeerRecord::ObjectReads& reads = record_.ReadsOf(key);
-    if (reads.held > 1 && !reads.takenAsAnswered)
+    if (reads.held > (reads.takenAsAnswered ? 2 : 1))
         Violate(now, "(e) the peer holds " + std::to_string(reads.held) + " reads of (" + std::to_string(IdOf(key)) + ","
                          + std::to_string(SidOf(key)) + ")");
 }

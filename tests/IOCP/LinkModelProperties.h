@@ -42,7 +42,9 @@ public:
     // At the end: every load's and Repush's outcome (d).
     void Outcomes();
 
+    // The first break of each property broken, and their letters.
     const std::string& Violation() const { return violation_; }
+    const std::string& Broken() const { return broken_; }
     // The latest loss the bound allows, less the time it came by (b), for the figures.
     std::optional<std::int64_t> LossMarginMs() const { return lossMarginMs_; }
 
@@ -57,6 +59,7 @@ private:
     const LinkTimes times_;
     std::optional<Time> lastFrame_;
     std::string violation_;
+    std::string broken_;
     std::optional<std::int64_t> lossMarginMs_;
 };
 

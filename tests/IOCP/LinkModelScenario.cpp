@@ -229,7 +229,15 @@ std::string Describe(const Scenario& scenario)
         if (push.afterHang)
             text << " after the hang";
     }
-    text << "; program: " << (program.placed ? "placed" : "loads") << (program.v1 ? ", reads " + ObjectText(program.betweenKey) + " in its load" : "")
+    text << "; program:";
+    const char* steps[] = {"a burst of ", "a load", "a Repush of ", "a question"};
+    for (const ProgramStep& step : program.steps) {
+        text << " at " << step.atMs << " ms " << steps[static_cast<int>(step.kind)];
+        if (step.kind == ProgramStep::Kind::Burst || step.kind == ProgramStep::Kind::Repush)
+            text << step.count << " writes";
+        text << ",";
+    }
+    text << " " << (program.placed ? "placed" : "loads") << (program.v1 ? ", reads " + ObjectText(program.betweenKey) + " in its load" : "")
          << ", " << program.liveBlocks << " live blocks/" << program.livePeriodMs << "ms"
          << (program.shortStatus ? ", status/1s" : "") << (program.longStatus ? ", status/10s" : "") << ", bursts "
          << program.burstsPerMinute << "/min of up to " << program.largestBurst << ", loads " << program.loadsPerMinute

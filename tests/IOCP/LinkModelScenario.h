@@ -122,10 +122,11 @@ struct PeerSetup {
 
 // Something the program does at a moment of the run, besides what it does at random.
 struct ProgramStep {
-    enum class Kind { Burst, Load, Repush };
+    enum class Kind { Burst, Load, Repush, Question };
     Kind kind = Kind::Burst;
     Time atMs = 0;           // of the run, on a tick
     std::uint32_t count = 1; // writes of a burst or a Repush
+    // A Question is the serial's read, asked only while no read of it is owed.
 };
 
 struct ProgramSetup {

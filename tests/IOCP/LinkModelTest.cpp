@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct Written {
     linkmodel::Time lostWithinMsOfChange = 0; // a hung peer: lost within this of its hang
     int refusedLoads = 0;
 };
+
+void PrintTo(const Written& written, std::ostream* out) { *out << written.name; }
 
 Scenario Burst(std::uint32_t writes, linkmodel::ProgramStep::Kind kind, linkmodel::WriteAnswers answers)
 {
@@ -169,6 +172,48 @@ const Written kWritten[] = {
          return scenario;
      },
      false},
+    // Devices whose pushes the link may take for answers (its stated limit), slow or erring:
+    // each value of a read is an error, a live block pushed every 500 ms;
+    {"reads answered with errors while a live block is pushed",
+     [] {
+         Scenario scenario = QuickDevice();
+         scenario.peer.paceMs = scenario.peer.writePaceMs = 1000;
+         scenario.peer.readErrorPercent = 100;
+         scenario.program.shortStatus = scenario.program.longStatus = false;
+         scenario.peer.pushes.push_back(PushEvery(objects::kLiveBlocks[2], 500));
+         return scenario;
+     },
+     false},
+    // every object of the cycle pushed from 9 s on, a question waiting behind the reads of them;
+    {"every object of the cycle pushed, a question behind their reads",
+     [] {
+         Scenario scenario = QuickDevice();
+         scenario.peer.paceMs = 1700;
+         scenario.peer.writePaceMs = 1000;
+         scenario.peer.loadValues = 1;
+         scenario.program.livePeriodMs = 1000;
+         scenario.program.longStatus = false;
+         scenario.program.steps.push_back({linkmodel::ProgramStep::Kind::Question, 4800});
+         for (const std::uint32_t key :
+              {objects::kLiveBlocks[0], objects::kLiveBlocks[1], objects::kLiveBlocks[2], objects::kShortStatus}) {
+             PushSource push = PushEvery(key, 250);
+             push.startMs = 9000;
+             scenario.peer.pushes.push_back(push);
+         }
+         return scenario;
+     },
+     false},
+    // a live block pushed six times as often as the peer answers a read.
+    {"a live block pushed faster than the peer answers its reads",
+     [] {
+         Scenario scenario = QuickDevice();
+         scenario.peer.paceMs = scenario.peer.writePaceMs = 300;
+         scenario.program.liveBlocks = 1;
+         scenario.program.shortStatus = scenario.program.longStatus = false;
+         scenario.peer.pushes.push_back(PushEvery(objects::kLiveBlocks[0], 50));
+         return scenario;
+     },
+     false},
     {"hung silent", [] { return Hung(linkmodel::NetworkSide::Silent); }, true, 9500},
     {"hung, its network side answering keep-alives", [] { return Hung(linkmodel::NetworkSide::KeepAlive); }, true, 9500},
     {"hung, its network side answering object 0", [] { return Hung(linkmodel::NetworkSide::ObjectZero); }, true, 9500},
@@ -214,31 +259,91 @@ INSTANTIATE_TEST_SUITE_P(Devices, LinkModelWritten, testing::ValuesIn(kWritten),
                              return name;
                          });
 
-struct Figures {
-    int runs = 0;
-    int lost = 0;
-    int pushing = 0;
+// What a number of runs came to, for the figures the test prints.
+class Figures {
+public:
+    void Add(const linkmodel::Result& result)
+    {
+        Kind& kind = kinds_[int(result.peer)];
+        ++kind.runs;
+        kind.lost += result.lost;
+        kind.pushing += result.pushesReadObjects;
+        kind.broken += !result.broken.empty();
+        for (const char property : result.broken)
+            ++broken_[static_cast<unsigned char>(property)];
+    }
+    int Runs(PeerKind peer) const { return kinds_[int(peer)].runs; }
+    int Lost(PeerKind peer) const { return kinds_[int(peer)].lost; }
+    void Print() const
+    {
+        const char* names[] = {"answering", "hanging", "slowing", "lagging"};
+        for (int kind = 0; kind < linkmodel::kPeerKinds; ++kind)
+            std::printf("%s peers: %d runs (%d pushing objects the program reads), %d lost, %d breaking a property\n",
+                        names[kind], kinds_[kind].runs, kinds_[kind].pushing, kinds_[kind].lost, kinds_[kind].broken);
+        for (const char property : std::string("abdefghk"))
+            if (broken_[static_cast<unsigned char>(property)] > 0)
+                std::printf("(%c) broken in %d runs\n", property, broken_[static_cast<unsigned char>(property)]);
+    }
+
+private:
+    struct Kind {
+        int runs = 0;
+        int lost = 0;
+        int pushing = 0;
+        int broken = 0;
+    };
+    Kind kinds_[linkmodel::kPeerKinds];
+    int broken_[256] = {};
 };
 
 TEST(LinkModelTest, SeededRunsKeepTheProperties)
 {
     constexpr std::uint32_t kRuns = 600;
-    Figures figures[linkmodel::kPeerKinds];
+    Figures figures;
     for (std::uint32_t seed = 1; seed <= kRuns; ++seed) {
         linkmodel::SeededChoices choices(seed);
         const linkmodel::Result result = linkmodel::RunOnce(choices);
         EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
-        Figures& kind = figures[int(result.peer)];
-        ++kind.runs;
-        kind.lost += result.lost;
-        kind.pushing += result.pushesReadObjects;
+        figures.Add(result);
     }
-    const char* names[] = {"answering", "hanging", "slowing", "lagging"};
-    for (int kind = 0; kind < linkmodel::kPeerKinds; ++kind)
-        std::printf("%s peers: %d runs (%d pushing objects read), %d lost\n", names[kind], figures[kind].runs,
-                    figures[kind].pushing, figures[kind].lost);
+    figures.Print();
     // The runs check something: peers that hang are lost within their runs.
-    EXPECT_GE(figures[int(PeerKind::Hanging)].lost, figures[int(PeerKind::Hanging)].runs / 2);
+    EXPECT_GE(figures.Lost(PeerKind::Hanging), figures.Runs(PeerKind::Hanging) / 2);
+}
+
+// Seeds whose runs once broke a property: those of the model before it judged the link from the
+// peer's own account, and those of this one: an error of a read whose push was taken for its
+// answer passing the reads behind it (a keep-alive left while they were owed), pushes answering
+// the reads of a batch at once and the request behind them timed from there, pushes answering
+// reads faster than the peer does (its queue grows), a Repush refused write by write read as
+// answered, a hang judged a bound after a push was taken for an answer.
+TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
+{
+    for (const std::uint32_t seed : {288u, 1514u, 1776u, 2052u, 2192u, 2504u, 2513u, 2555u, 3542u, 4006u, 4306u, 4966u,
+                                     1476u, 4918u, 5817u, 10506u, 15928u, 17970u, 21132u,
+                                     292u, 486u, 568u, 1165u, 2245u, 2506u, 7790u, 14762u, 16862u}) {
+        linkmodel::SeededChoices choices(seed);
+        const linkmodel::Result result = linkmodel::RunOnce(choices);
+        EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
+    }
+}
+
+// The fuzz target's inputs, as it runs them: extreme runs chosen by hand and runs that once broke a
+// property (those of the model before it judged the link from the peer's own account, and the
+// same kinds as the seeds above).
+TEST(LinkModelTest, TheFuzzTargetsInputsKeepTheProperties)
+{
+    const std::filesystem::path corpus = std::filesystem::path(SONVARD_SOURCE_DIR) / "fuzz/corpus/fuzz_link_model";
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        linkmodel::ByteChoices choices(bytes.data(), bytes.size());
+        const linkmodel::Result result = linkmodel::RunOnce(choices, 45);
+        EXPECT_TRUE(result.violation.empty()) << entry.path().filename() << ", " << result.run << ": " << result.violation;
+        ++inputs;
+    }
+    EXPECT_GE(inputs, 24);
 }
 
 } // namespace
