@@ -21,32 +21,42 @@ void PeerRecord::Sent(const Request& request, int packets, bool dropped)
     state.dropped = dropped;
     if (state.needsAnswer)
         ++held_;
-    const bool inLoad = request.read && request.key != objects::kLoadEnd && !commandsWithoutMarker_.empty();
-    state.inLoad = inLoad;
-    if (request.read) {
-        readKeys_.insert(request.key);
-        if (request.key == objects::kKeepAlive)
-            ++keepAlivesHeld_;
-        if (const auto reads = reads_.find(request.key); reads != reads_.end()) {
-            ++reads->second.held;
-            reads->second.inLoads += inLoad;
-            reads->second.lastLeft = request.left;
-        }
-        if (request.key == objects::kLoadEnd && !commandsWithoutMarker_.empty()) {
-            loadsEndedBy_[request.index] = commandsWithoutMarker_;
-            readsEndedBy_[request.index] = std::move(readsInLoad_);
-            readsInLoad_.clear();
-            commandsWithoutMarker_.clear();
-        } else if (inLoad) {
-            readsInLoad_.push_back(request.index);
-        }
-    } else if (request.key == objects::kLoadCommand) {
-        commandsWithoutMarker_.push_back(request.index);
-        ++loadsUnderWay_;
-    }
+    if (request.read)
+        NoteRead(state);
+    else if (request.key == objects::kLoadCommand)
+        NoteLoadCommand(request);
     requests_.push_back(state);
     AdvanceOpen();
     AdvanceAwaited();
+}
+
+void PeerRecord::NoteLoadCommand(const Request& request)
+{
+    commandsWithoutMarker_.push_back(request.index);
+    ++loadsUnderWay_;
+}
+
+void PeerRecord::NoteRead(State& state)
+{
+    const Request& request = state.request;
+    const bool loadEnd = request.key == objects::kLoadEnd && !commandsWithoutMarker_.empty();
+    state.inLoad = !loadEnd && !commandsWithoutMarker_.empty();
+    readKeys_.insert(request.key);
+    keepAlivesHeld_ += request.key == objects::kKeepAlive;
+    if (const auto reads = reads_.find(request.key); reads != reads_.end()) {
+        ++reads->second.held;
+        reads->second.inLoads += state.inLoad;
+        reads->second.lastLeft = request.left;
+    }
+    if (state.inLoad)
+        readsInLoad_.push_back(request.index);
+    if (!loadEnd)
+        return;
+    // The end marker of the loads whose commands went since the last one.
+    loadsEndedBy_[request.index] = std::move(commandsWithoutMarker_);
+    readsEndedBy_[request.index] = std::move(readsInLoad_);
+    commandsWithoutMarker_.clear();
+    readsInLoad_.clear();
 }
 
 void PeerRecord::Arrived(const Emission& emission)
@@ -69,11 +79,7 @@ void PeerRecord::OwnPacket(const Emission& emission)
         state.answer = emission.type;
     else if (state.request.read)
         state.answer = emission.type;
-    for (Lateness& late : lateness_) {
-        const Time due = std::max(state.request.left, lastOwn_.value_or(0)) + late.slackMs;
-        if (emission.arrives > due)
-            late.since = std::min(late.since.value_or(due), due);
-    }
+    NoteLateness(state, emission.arrives);
     lastOwn_ = emission.arrives;
     Credit(emission.arrives);
     if (emission.last)
@@ -81,6 +87,15 @@ void PeerRecord::OwnPacket(const Emission& emission)
     AdvanceOpen();
     if (emission.type == kValue)
         CreditIfFirstHeldRead(emission.key, emission.arrives);
+}
+
+void PeerRecord::NoteLateness(const State& state, Time arrives)
+{
+    for (Lateness& late : lateness_) {
+        const Time due = std::max(state.request.left, lastOwn_.value_or(0)) + late.slackMs;
+        if (arrives > due)
+            late.since = std::min(late.since.value_or(due), due);
+    }
 }
 
 void PeerRecord::NetworkAnswer(const Emission& emission)
@@ -144,28 +159,40 @@ void PeerRecord::Close(State& state, Time at, bool endsLoads)
         return;
     if (--held_ == 0)
         freeSince_ = at;
-    if (state.request.key == objects::kKeepAlive && state.request.read)
-        --keepAlivesHeld_;
-    if (const auto reads = reads_.find(state.request.key); state.request.read && reads != reads_.end()) {
-        if (!state.inLoad)
-            reads->second.answered = at;
-        if (--reads->second.held == 0)
-            reads->second.takenAsAnswered = false;
-    }
-    if (!endsLoads)
+    if (state.request.read)
+        ReadAnswered(state, at);
+    if (endsLoads)
+        EndLoadsBy(state.request.index, at);
+}
+
+void PeerRecord::ReadAnswered(const State& state, Time at)
+{
+    keepAlivesHeld_ -= state.request.key == objects::kKeepAlive;
+    const auto reads = reads_.find(state.request.key);
+    if (reads == reads_.end())
         return;
-    if (const auto ends = loadsEndedBy_.find(state.request.index); ends != loadsEndedBy_.end()) {
+    if (!state.inLoad)
+        reads->second.answered = at;
+    if (--reads->second.held == 0)
+        reads->second.takenAsAnswered = false;
+}
+
+void PeerRecord::EndLoadsBy(std::size_t marker, Time at)
+{
+    if (const auto ends = loadsEndedBy_.find(marker); ends != loadsEndedBy_.end()) {
         loadsUnderWay_ -= static_cast<int>(ends->second.size());
         loadsEndedBy_.erase(ends);
     }
-    if (const auto ends = readsEndedBy_.find(state.request.index); ends != readsEndedBy_.end()) {
-        for (const std::size_t read : ends->second)
-            if (const auto reads = reads_.find(requests_[read].request.key); reads != reads_.end()) {
-                reads->second.answered = std::max(reads->second.answered.value_or(at), at);
-                --reads->second.inLoads;
-            }
-        readsEndedBy_.erase(ends);
-    }
+    const auto ends = readsEndedBy_.find(marker);
+    if (ends == readsEndedBy_.end())
+        return;
+    // What was read within them is dealt with now, for the program and the link.
+    for (const std::size_t read : ends->second)
+        if (const auto reads = reads_.find(requests_[read].request.key); reads != reads_.end()) {
+            reads->second.answered = std::max(reads->second.answered.value_or(at), at);
+            --reads->second.inLoads;
+        }
+    readsEndedBy_.erase(ends);
 }
 
 bool PeerRecord::Awaits(const State& state) const

@@ -12,10 +12,11 @@
 //   network side; a load command is held until its last value or acknowledge.
 // - A load is under way from its command leaving until the answer of the end marker read sent
 //   after it, unless that answer came from the network side while the peer held something before
-//   it: then the load stays under way.
-// - A value of X is ambiguous when it comes while the first held request that needs an answer is a
-//   read of X and the peer did not send it as that read's answer (a push, or the answer of an
-//   earlier read of X): the link may take it for that read's answer.
+//   the load: then the load stays under way. Reads sent within it are dealt with at that answer.
+// - A value of X is ambiguous when it comes while the first request held and not yet taken for
+//   answered is a read of X (a push, or the late answer of an earlier read of X): the link may
+//   take it for that read's answer. A request is taken for answered so, or when the network side
+//   answers the end marker of its load in order.
 
 #include "LinkModelPeer.h"
 
@@ -97,12 +98,18 @@ private:
         std::optional<std::uint8_t> answer;
     };
 
+    void NoteRead(State& state);
+    void NoteLoadCommand(const Request& request);
     bool Awaits(const State& state) const;
     bool Open(const State& state) const { return state.needsAnswer && !state.closed && !state.credited; }
     void AdvanceAwaited();
     void AdvanceOpen();
     // Its answer came; an end marker's ends its loads unless endsLoads is false.
     void Close(State& state, Time at, bool endsLoads = true);
+    void ReadAnswered(const State& state, Time at);
+    void EndLoadsBy(std::size_t marker, Time at);
+    // (a)'s premise: whether an answer that arrives now for state's request came in time.
+    void NoteLateness(const State& state, Time arrives);
     void OwnPacket(const Emission& emission);
     void NetworkAnswer(const Emission& emission);
     void Push(const Emission& emission);

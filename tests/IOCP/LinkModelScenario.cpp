@@ -106,6 +106,14 @@ void PushEveryReadObject(std::vector<PushSource>& pushes, const ProgramSetup& pr
     }
 }
 
+// Slow enough to be seen growing, fast enough to go past the bound within the time left.
+std::uint32_t ChooseGrowth(Choices& choices, Time leftMs)
+{
+    const std::uint32_t seconds = std::max<std::uint32_t>(leftMs / 1000, 2) - 1;
+    const std::uint32_t least = std::max<std::uint32_t>(20, 2 * kBoundMs / seconds);
+    return LogUniform(choices, least, std::max<std::uint32_t>(least, 2000));
+}
+
 PeerSetup ChoosePeer(Choices& choices, Time lengthMs, bool extreme)
 {
     PeerSetup peer;
@@ -135,12 +143,8 @@ PeerSetup ChoosePeer(Choices& choices, Time lengthMs, bool extreme)
         peer.paceMs = std::min<std::uint32_t>(peer.paceMs, 300);
         peer.writePaceMs = std::min<std::uint32_t>(peer.writePaceMs, 300);
     }
-    if (peer.kind == PeerKind::Slowing || peer.kind == PeerKind::Lagging) {
-        // Slow enough to be seen growing, fast enough to go past the bound within the run.
-        const std::uint32_t seconds = std::max<std::uint32_t>((lengthMs - peer.changesAtMs) / 1000, 2) - 1;
-        const std::uint32_t least = std::max<std::uint32_t>(20, 2 * kBoundMs / seconds);
-        peer.growthMsPerSecond = LogUniform(choices, least, std::max<std::uint32_t>(least, 2000));
-    }
+    if (peer.kind == PeerKind::Slowing || peer.kind == PeerKind::Lagging)
+        peer.growthMsPerSecond = ChooseGrowth(choices, lengthMs - peer.changesAtMs);
     return peer;
 }
 
@@ -178,25 +182,8 @@ std::string ObjectText(std::uint32_t key)
     return "(" + std::to_string(IdOf(key)) + "," + std::to_string(SidOf(key)) + ")";
 }
 
-} // namespace
-
-Scenario ChooseScenario(Choices& choices, int maxSeconds)
+void DescribePeer(std::ostream& text, const PeerSetup& peer)
 {
-    Scenario scenario;
-    scenario.lengthMs = 1000 * (30 + choices.Below(static_cast<std::uint32_t>(std::max(maxSeconds - 30, 1))));
-    // A quarter of the runs take extreme choices: the edge paces, a pushed live block.
-    const bool extreme = choices.Below(4) == 0;
-    scenario.peer = ChoosePeer(choices, scenario.lengthMs, extreme);
-    scenario.program = ChooseProgram(choices, scenario.peer.writePaceMs);
-    ChoosePushes(choices, scenario.peer, scenario.program, scenario.lengthMs, extreme);
-    return scenario;
-}
-
-std::string Describe(const Scenario& scenario)
-{
-    const PeerSetup& peer = scenario.peer;
-    const ProgramSetup& program = scenario.program;
-    std::ostringstream text;
     text << NameOf(peer.kind) << " peer, " << peer.paceMs << " ms a packet, " << peer.writePaceMs << " ms a write";
     if (peer.kind == PeerKind::Hanging) {
         const char* network[] = {"silent", "its network side answering keep-alives",
@@ -213,23 +200,28 @@ std::string Describe(const Scenario& scenario)
          << "% refused, " << peer.readErrorPercent << "% of reads refused, writes " << NameOf(peer.writes);
     if (peer.writes == WriteAnswers::LeaveSomeOut || peer.writes == WriteAnswers::RefuseSome)
         text << " (" << peer.writePercent << "%)";
-    text << (peer.keepAliveValue ? ", keep-alive answered with a value" : "") << ", pushes:";
-    for (const PushSource& push : peer.pushes) {
-        text << " " << NameOf(push.kind) << (push.key ? ObjectText(push.key) : "(each)");
-        if (push.kind == PushSource::Kind::Bursts || push.kind == PushSource::Kind::FromLoadStart)
-            text << "/" << push.periodMs << "ms";
-        if (push.kind == PushSource::Kind::Bursts)
-            text << " from " << push.startMs << (push.onMs == push.periodMs && push.offMs > 1000000 ? " once" : "");
-        if (push.onMs && push.onMs != push.periodMs)
-            text << " on " << push.onMs << " off " << push.offMs;
-        if (push.kind != PushSource::Kind::Bursts)
-            text << " +" << push.delayMs << "ms";
-        if (push.kind == PushSource::Kind::DuringWrites)
-            text << " " << push.percent << "%";
-        if (push.afterHang)
-            text << " after the hang";
-    }
-    text << "; program:";
+    text << (peer.keepAliveValue ? ", keep-alive answered with a value" : "");
+}
+
+void DescribePush(std::ostream& text, const PushSource& push)
+{
+    text << " " << NameOf(push.kind) << (push.key ? ObjectText(push.key) : "(each)");
+    if (push.kind == PushSource::Kind::Bursts || push.kind == PushSource::Kind::FromLoadStart)
+        text << "/" << push.periodMs << "ms";
+    if (push.kind == PushSource::Kind::Bursts)
+        text << " from " << push.startMs << (push.onMs == push.periodMs && push.offMs > 1000000 ? " once" : "");
+    if (push.onMs && push.onMs != push.periodMs)
+        text << " on " << push.onMs << " off " << push.offMs;
+    if (push.kind != PushSource::Kind::Bursts)
+        text << " +" << push.delayMs << "ms";
+    if (push.kind == PushSource::Kind::DuringWrites)
+        text << " " << push.percent << "%";
+    if (push.afterHang)
+        text << " after the hang";
+}
+
+void DescribeProgram(std::ostream& text, const ProgramSetup& program)
+{
     const char* steps[] = {"a burst of ", "a load", "a Repush of ", "a question"};
     for (const ProgramStep& step : program.steps) {
         text << " at " << step.atMs << " ms " << steps[static_cast<int>(step.kind)];
@@ -237,14 +229,40 @@ std::string Describe(const Scenario& scenario)
             text << step.count << " writes";
         text << ",";
     }
-    text << " " << (program.placed ? "placed" : "loads") << (program.v1 ? ", reads " + ObjectText(program.betweenKey) + " in its load" : "")
-         << ", " << program.liveBlocks << " live blocks/" << program.livePeriodMs << "ms"
+    text << " " << (program.placed ? "placed" : "loads")
+         << (program.v1 ? ", reads " + ObjectText(program.betweenKey) + " in its load" : "") << ", "
+         << program.liveBlocks << " live blocks/" << program.livePeriodMs << "ms"
          << (program.shortStatus ? ", status/1s" : "") << (program.longStatus ? ", status/10s" : "") << ", bursts "
          << program.burstsPerMinute << "/min of up to " << program.largestBurst << ", loads " << program.loadsPerMinute
          << "/min, Repushes " << program.repushesPerMinute << "/min of up to " << program.largestRepush
-         << (program.repushWritesPerTick ? " (" + std::to_string(program.repushWritesPerTick) + " a tick)" : "") << ", questions "
-         << program.questionsPerMinute << "/min" << (program.sendNow ? ", sends at once" : "") << "; "
-         << scenario.lengthMs / 1000 << " s";
+         << (program.repushWritesPerTick ? " (" + std::to_string(program.repushWritesPerTick) + " a tick)" : "")
+         << ", questions " << program.questionsPerMinute << "/min" << (program.sendNow ? ", sends at once" : "");
+}
+
+} // namespace
+
+Scenario ChooseScenario(Choices& choices, int maxSeconds)
+{
+    Scenario scenario;
+    scenario.lengthMs = 1000 * (30 + choices.Below(static_cast<std::uint32_t>(std::max(maxSeconds - 30, 1))));
+    // A quarter of the runs take extreme choices: the edge paces, a pushed live block.
+    const bool extreme = choices.Below(4) == 0;
+    scenario.peer = ChoosePeer(choices, scenario.lengthMs, extreme);
+    scenario.program = ChooseProgram(choices, scenario.peer.writePaceMs);
+    ChoosePushes(choices, scenario.peer, scenario.program, scenario.lengthMs, extreme);
+    return scenario;
+}
+
+std::string Describe(const Scenario& scenario)
+{
+    std::ostringstream text;
+    DescribePeer(text, scenario.peer);
+    text << ", pushes:";
+    for (const PushSource& push : scenario.peer.pushes)
+        DescribePush(text, push);
+    text << "; program:";
+    DescribeProgram(text, scenario.program);
+    text << "; " << scenario.lengthMs / 1000 << " s";
     return text.str();
 }
 
