@@ -77,6 +77,7 @@ Scenario Burst(std::uint32_t writes, linkmodel::ProgramStep::Kind kind, linkmode
     scenario.peer.writePaceMs = 1000;
     scenario.peer.writes = answers;
     scenario.program.steps.push_back({kind, 10000, writes});
+    scenario.program.repushWritesPerTick = 1; // the values written from a job thread, the cycle's reads between
     // One push of the live block read behind the writes, 2 s into them.
     scenario.peer.pushes.push_back(PushOnce(objects::kLiveBlocks[0], 12000));
     return scenario;
