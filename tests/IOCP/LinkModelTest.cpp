@@ -22,6 +22,20 @@ using linkmodel::PushSource;
 using linkmodel::Scenario;
 namespace objects = linkmodel::objects;
 
+// Runs a scenario; a run that breaks a property leaves what it sent and received, and where the link
+// stood, in a trace file of the build folder named after it, for whoever looks into it.
+linkmodel::Result RunAndTraceIfBroken(const Scenario& scenario, const std::string& name)
+{
+    linkmodel::Result result = linkmodel::Run(scenario);
+    if (result.violation.empty())
+        return result;
+    const std::filesystem::path path = std::filesystem::path(SONVARD_BINARY_DIR) / ("link-model-" + name + ".trace");
+    std::ofstream trace(path);
+    linkmodel::Run(scenario, &trace);
+    result.violation += " (trace: " + path.string() + ")";
+    return result;
+}
+
 // A quick device (10 ms a packet) that answers everything, read by a program that connects with a
 // load of 20 values (nothing read between its command and marker) and reads three live blocks every
 // tick and two status objects.
@@ -70,6 +84,15 @@ struct Written {
 };
 
 void PrintTo(const Written& written, std::ostream* out) { *out << written.name; }
+
+// The name as a test's or a file's: letters and digits, the rest underscores.
+std::string NameOf(const Written& written)
+{
+    std::string name;
+    for (const char* c = written.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
 
 Scenario Burst(std::uint32_t writes, linkmodel::ProgramStep::Kind kind, linkmodel::WriteAnswers answers)
 {
@@ -237,13 +260,13 @@ const Written kWritten[] = {
      true, 19000},
 };
 
-class LinkModelWritten : public testing::TestWithParam<Written> {};
+class LinkModelDeviceTest : public testing::TestWithParam<Written> {};
 
-TEST_P(LinkModelWritten, KeepsThePropertiesAndEndsAsTheDeviceWould)
+TEST_P(LinkModelDeviceTest, KeepsThePropertiesAndEndsAsTheDeviceWould)
 {
     const Written& written = GetParam();
     const Scenario scenario = written.scenario();
-    const linkmodel::Result result = linkmodel::Run(scenario);
+    const linkmodel::Result result = RunAndTraceIfBroken(scenario, NameOf(written));
     EXPECT_TRUE(result.violation.empty()) << result.run << ": " << result.violation;
     EXPECT_EQ(result.lost, written.lost) << result.run;
     if (written.lost && result.lostAt) {
@@ -252,13 +275,8 @@ TEST_P(LinkModelWritten, KeepsThePropertiesAndEndsAsTheDeviceWould)
     EXPECT_EQ(result.refusedLoads, written.refusedLoads) << result.run;
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LinkModelWritten, testing::ValuesIn(kWritten),
-                         [](const testing::TestParamInfo<Written>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(WrittenDevices, LinkModelDeviceTest, testing::ValuesIn(kWritten),
+                         [](const testing::TestParamInfo<Written>& info) { return NameOf(info.param); });
 
 // What a number of runs came to, for the figures the test prints.
 class Figures {
@@ -303,7 +321,8 @@ TEST(LinkModelTest, SeededRunsKeepTheProperties)
     Figures figures;
     for (std::uint32_t seed = 1; seed <= kRuns; ++seed) {
         linkmodel::SeededChoices choices(seed);
-        const linkmodel::Result result = linkmodel::RunOnce(choices);
+        const linkmodel::Result result =
+            RunAndTraceIfBroken(linkmodel::ChooseScenario(choices, 240), "seed-" + std::to_string(seed));
         EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
         figures.Add(result);
     }
@@ -324,7 +343,8 @@ TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
                                      1476u, 4918u, 5817u, 10506u, 15928u, 17970u, 21132u,
                                      292u, 486u, 568u, 1165u, 2245u, 2506u, 7790u, 14762u, 16862u}) {
         linkmodel::SeededChoices choices(seed);
-        const linkmodel::Result result = linkmodel::RunOnce(choices);
+        const linkmodel::Result result =
+            RunAndTraceIfBroken(linkmodel::ChooseScenario(choices, 240), "seed-" + std::to_string(seed));
         EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
     }
 }
@@ -340,7 +360,8 @@ TEST(LinkModelTest, TheFuzzTargetsInputsKeepTheProperties)
         std::ifstream file(entry.path(), std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         linkmodel::ByteChoices choices(bytes.data(), bytes.size());
-        const linkmodel::Result result = linkmodel::RunOnce(choices, 45);
+        const linkmodel::Result result =
+            RunAndTraceIfBroken(linkmodel::ChooseScenario(choices, 45), entry.path().filename().string());
         EXPECT_TRUE(result.violation.empty()) << entry.path().filename() << ", " << result.run << ": " << result.violation;
         ++inputs;
     }
