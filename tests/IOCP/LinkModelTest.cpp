@@ -22,19 +22,26 @@ using linkmodel::PushSource;
 using linkmodel::Scenario;
 namespace objects = linkmodel::objects;
 
-// Runs a scenario; a run that breaks a property leaves what it sent and received, and where the link
-// stood, in a trace file of the build folder named after it, for whoever looks into it.
-linkmodel::Result RunAndTraceIfBroken(const Scenario& scenario, const std::string& name)
-{
-    linkmodel::Result result = linkmodel::Run(scenario);
-    if (result.violation.empty())
+// Runs scenarios; the first run that breaks a property leaves what it sent and received, and where
+// the link stood, in a trace file of the build folder named after it, for whoever looks into it.
+class TracedRuns {
+public:
+    linkmodel::Result Run(const Scenario& scenario, const std::string& name)
+    {
+        linkmodel::Result result = linkmodel::Run(scenario);
+        if (result.violation.empty() || traced_)
+            return result;
+        traced_ = true;
+        const std::filesystem::path path = std::filesystem::path(SONVARD_BINARY_DIR) / ("link-model-" + name + ".trace");
+        std::ofstream trace(path);
+        linkmodel::Run(scenario, &trace);
+        result.violation += " (trace: " + path.string() + ")";
         return result;
-    const std::filesystem::path path = std::filesystem::path(SONVARD_BINARY_DIR) / ("link-model-" + name + ".trace");
-    std::ofstream trace(path);
-    linkmodel::Run(scenario, &trace);
-    result.violation += " (trace: " + path.string() + ")";
-    return result;
-}
+    }
+
+private:
+    bool traced_ = false;
+};
 
 // A quick device (10 ms a packet) that answers everything, read by a program that connects with a
 // load of 20 values (nothing read between its command and marker) and reads three live blocks every
@@ -266,7 +273,7 @@ TEST_P(LinkModelDeviceTest, KeepsThePropertiesAndEndsAsTheDeviceWould)
 {
     const Written& written = GetParam();
     const Scenario scenario = written.scenario();
-    const linkmodel::Result result = RunAndTraceIfBroken(scenario, NameOf(written));
+    const linkmodel::Result result = TracedRuns().Run(scenario, NameOf(written));
     EXPECT_TRUE(result.violation.empty()) << result.run << ": " << result.violation;
     EXPECT_EQ(result.lost, written.lost) << result.run;
     if (written.lost && result.lostAt) {
@@ -319,10 +326,11 @@ TEST(LinkModelTest, SeededRunsKeepTheProperties)
 {
     constexpr std::uint32_t kRuns = 600;
     Figures figures;
+    TracedRuns runs;
     for (std::uint32_t seed = 1; seed <= kRuns; ++seed) {
         linkmodel::SeededChoices choices(seed);
         const linkmodel::Result result =
-            RunAndTraceIfBroken(linkmodel::ChooseScenario(choices, 240), "seed-" + std::to_string(seed));
+            runs.Run(linkmodel::ChooseScenario(choices, 240), "seed-" + std::to_string(seed));
         EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
         figures.Add(result);
     }
@@ -339,12 +347,13 @@ TEST(LinkModelTest, SeededRunsKeepTheProperties)
 // answered, a hang judged a bound after a push was taken for an answer.
 TEST(LinkModelTest, SeedsThatOnceBrokeAPropertyKeepThem)
 {
+    TracedRuns runs;
     for (const std::uint32_t seed : {288u, 1514u, 1776u, 2052u, 2192u, 2504u, 2513u, 2555u, 3542u, 4006u, 4306u, 4966u,
                                      1476u, 4918u, 5817u, 10506u, 15928u, 17970u, 21132u,
                                      292u, 486u, 568u, 1165u, 2245u, 2506u, 7790u, 14762u, 16862u}) {
         linkmodel::SeededChoices choices(seed);
         const linkmodel::Result result =
-            RunAndTraceIfBroken(linkmodel::ChooseScenario(choices, 240), "seed-" + std::to_string(seed));
+            runs.Run(linkmodel::ChooseScenario(choices, 240), "seed-" + std::to_string(seed));
         EXPECT_TRUE(result.violation.empty()) << "seed " << seed << ", " << result.run << ": " << result.violation;
     }
 }
@@ -356,12 +365,13 @@ TEST(LinkModelTest, TheFuzzTargetsInputsKeepTheProperties)
 {
     const std::filesystem::path corpus = std::filesystem::path(SONVARD_SOURCE_DIR) / "fuzz/corpus/fuzz_link_model";
     int inputs = 0;
+    TracedRuns runs;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream file(entry.path(), std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         linkmodel::ByteChoices choices(bytes.data(), bytes.size());
         const linkmodel::Result result =
-            RunAndTraceIfBroken(linkmodel::ChooseScenario(choices, 45), entry.path().filename().string());
+            runs.Run(linkmodel::ChooseScenario(choices, 45), entry.path().filename().string());
         EXPECT_TRUE(result.violation.empty()) << entry.path().filename() << ", " << result.run << ": " << result.violation;
         ++inputs;
     }
