@@ -3,6 +3,7 @@
 #include "platform/TickCount.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace iocp {
 
@@ -91,10 +92,25 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
     if (!head)
         return;
     const Entry& entry = owed_[*head];
-    if (entry.load != 0)
+    if (entry.load != 0) {
         lastAnswerAt_ = now;
-    else if (entry.kind == Kind::Read && entry.key == key)
+    } else if (entry.kind == Kind::Read && entry.key == key) {
         Answered(*head, now);
+        owedOf_[key].ownAnswerMayFollow = true;
+    } else {
+        OwnAnswerOfAReadTakenBefore(key, now);
+    }
+}
+
+// After a value was taken for a read's answer, the next answer of its object that answers nothing
+// may be that read's own.
+bool AnswerWatch::OwnAnswerOfAReadTakenBefore(std::uint32_t key, std::uint32_t now)
+{
+    const auto owed = owedOf_.find(key);
+    if (owed == owedOf_.end() || !std::exchange(owed->second.ownAnswerMayFollow, false))
+        return false;
+    lastAnswerAt_ = now;
+    return true;
 }
 
 // An acknowledge names the oldest write or command owed of its object, an error the oldest request
@@ -107,6 +123,14 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     if (!at) {
         loads_.LateAnswer(key, error);
         return;
+    }
+    // An error of a read that would pass a request that needs an answer may be the own answer of
+    // a read of that object a value was taken for.
+    if (owed_[*at].kind == Kind::Read) {
+        const std::optional<std::size_t> head = Head();
+        if (head && *head < *at && OwnAnswerOfAReadTakenBefore(key, now))
+            return;
+        owedOf_[key].ownAnswerMayFollow = false;
     }
     Answered(*at, now, error);
 }

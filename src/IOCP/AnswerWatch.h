@@ -35,8 +35,10 @@ namespace iocp {
 //   for the bound;
 // - a peer that leaves acknowledges out and works silently for the bound is taken as hung;
 // - a push that comes just when a read of its object is the first request owed is taken for that
-//   read's answer (the answer itself then counts as a push), so a pushing peer slower than half the
-//   bound a packet may be lost.
+//   read's answer. The value or error of that object that comes next without answering anything
+//   may be the read's own answer: it counts as an answer and passes nothing. A peer that pushes an
+//   object more often than it answers a packet therefore has its own answers taken for pushes (and
+//   the program reads the object again before the peer answered its last read): it may be lost.
 //
 // Threading: RequestsSent and the Expect calls from the senders and the timer thread,
 // AnswersReceived from one reader at a time, the rest from any thread; one lock guards the record
@@ -98,6 +100,7 @@ private:
     void TakeValue(std::uint32_t key, std::uint32_t now);
     void TakeNamed(std::uint32_t key, bool error, std::uint32_t now);
     void TakeZeroAnswer(std::uint32_t key, std::uint32_t now);
+    bool OwnAnswerOfAReadTakenBefore(std::uint32_t key, std::uint32_t now);
     // The index of the first entry that needs an answer.
     std::optional<std::size_t> Head() const;
     // The index of the oldest owed entry of key that matches (reads: reads may match): found from
@@ -121,6 +124,9 @@ private:
     struct Owed {
         std::uint32_t entries = 0;
         std::uint32_t reads = 0;
+        // A value answered a read of the object: it may have been a push, and the read's own
+        // answer may still come.
+        bool ownAnswerMayFollow = false;
     };
     std::unordered_map<std::uint32_t, Owed> owedOf_;
     std::uint32_t openLoad_ = 0; // the load that takes in what is sent now
