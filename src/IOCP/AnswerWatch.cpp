@@ -96,18 +96,19 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         lastAnswerAt_ = now;
     } else if (entry.kind == Kind::Read && entry.key == key) {
         Answered(*head, now);
-        owedOf_[key].ownAnswerMayFollow = true;
+        Owed& owed = owedOf_[key];
+        owed.valueMayFollow = owed.errorMayFollow = true;
     } else {
-        OwnAnswerOfAReadTakenBefore(key, now);
+        OwnAnswerOfAReadTakenBefore(&Owed::valueMayFollow, key, now);
     }
 }
 
-// After a value was taken for a read's answer, the next answer of its object that answers nothing
-// may be that read's own.
-bool AnswerWatch::OwnAnswerOfAReadTakenBefore(std::uint32_t key, std::uint32_t now)
+// After a value was taken for a read's answer, the next value of its object that answers nothing,
+// or its next error that would pass a request that needs an answer, may be that read's own.
+bool AnswerWatch::OwnAnswerOfAReadTakenBefore(bool Owed::*mayFollow, std::uint32_t key, std::uint32_t now)
 {
     const auto owed = owedOf_.find(key);
-    if (owed == owedOf_.end() || !std::exchange(owed->second.ownAnswerMayFollow, false))
+    if (owed == owedOf_.end() || !std::exchange(owed->second.*mayFollow, false))
         return false;
     lastAnswerAt_ = now;
     return true;
@@ -128,9 +129,9 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     // a read of that object a value was taken for.
     if (owed_[*at].kind == Kind::Read) {
         const std::optional<std::size_t> head = Head();
-        if (head && *head < *at && OwnAnswerOfAReadTakenBefore(key, now))
+        if (head && *head < *at && OwnAnswerOfAReadTakenBefore(&Owed::errorMayFollow, key, now))
             return;
-        owedOf_[key].ownAnswerMayFollow = false;
+        owedOf_[key].errorMayFollow = false;
     }
     Answered(*at, now, error);
 }

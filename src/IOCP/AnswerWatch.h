@@ -100,7 +100,8 @@ private:
     void TakeValue(std::uint32_t key, std::uint32_t now);
     void TakeNamed(std::uint32_t key, bool error, std::uint32_t now);
     void TakeZeroAnswer(std::uint32_t key, std::uint32_t now);
-    bool OwnAnswerOfAReadTakenBefore(std::uint32_t key, std::uint32_t now);
+    // The own answer of a read a value was taken for, once: it counts and passes nothing.
+    bool OwnAnswerOfAReadTakenBefore(bool Owed::*mayFollow, std::uint32_t key, std::uint32_t now);
     // The index of the first entry that needs an answer.
     std::optional<std::size_t> Head() const;
     // The index of the oldest owed entry of key that matches (reads: reads may match): found from
@@ -125,8 +126,9 @@ private:
         std::uint32_t entries = 0;
         std::uint32_t reads = 0;
         // A value answered a read of the object: it may have been a push, and the read's own
-        // answer may still come.
-        bool ownAnswerMayFollow = false;
+        // value or error may still come (a push may come before it, so each is looked for apart).
+        bool valueMayFollow = false;
+        bool errorMayFollow = false;
     };
     std::unordered_map<std::uint32_t, Owed> owedOf_;
     std::uint32_t openLoad_ = 0; // the load that takes in what is sent now
