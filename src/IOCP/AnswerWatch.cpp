@@ -99,16 +99,16 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         Owed& owed = owedOf_[key];
         owed.valueMayFollow = owed.errorMayFollow = true;
     } else {
-        OwnAnswerOfAReadTakenBefore(&Owed::valueMayFollow, key, now);
+        OwnAnswerOfAReadTakenBefore(false, key, now);
     }
 }
 
 // After a value was taken for a read's answer, the next value of its object that answers nothing,
 // or its next error that would pass a request that needs an answer, may be that read's own.
-bool AnswerWatch::OwnAnswerOfAReadTakenBefore(bool Owed::*mayFollow, std::uint32_t key, std::uint32_t now)
+bool AnswerWatch::OwnAnswerOfAReadTakenBefore(bool error, std::uint32_t key, std::uint32_t now)
 {
     const auto owed = owedOf_.find(key);
-    if (owed == owedOf_.end() || !std::exchange(owed->second.*mayFollow, false))
+    if (owed == owedOf_.end() || !std::exchange(error ? owed->second.errorMayFollow : owed->second.valueMayFollow, false))
         return false;
     lastAnswerAt_ = now;
     return true;
@@ -129,7 +129,7 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
     // a read of that object a value was taken for.
     if (owed_[*at].kind == Kind::Read) {
         const std::optional<std::size_t> head = Head();
-        if (head && *head < *at && OwnAnswerOfAReadTakenBefore(&Owed::errorMayFollow, key, now))
+        if (head && *head < *at && OwnAnswerOfAReadTakenBefore(true, key, now))
             return;
         owedOf_[key].errorMayFollow = false;
     }

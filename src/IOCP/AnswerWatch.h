@@ -101,7 +101,7 @@ private:
     void TakeNamed(std::uint32_t key, bool error, std::uint32_t now);
     void TakeZeroAnswer(std::uint32_t key, std::uint32_t now);
     // The own answer of a read a value was taken for, once: it counts and passes nothing.
-    bool OwnAnswerOfAReadTakenBefore(bool Owed::*mayFollow, std::uint32_t key, std::uint32_t now);
+    bool OwnAnswerOfAReadTakenBefore(bool error, std::uint32_t key, std::uint32_t now);
     // The index of the first entry that needs an answer.
     std::optional<std::size_t> Head() const;
     // The index of the oldest owed entry of key that matches (reads: reads may match): found from
