@@ -99,7 +99,7 @@ World::World(const Scenario& scenario, std::ostream* trace)
     , wire_(connector_, [this](const std::uint8_t* frame) { FrameLeft(frame); })
     , builder_(wire_, timing_, clock_)
     , program_(scenario.program, builder_)
-    , record_(CycleKeys(program_.Cycle()), {times_.boundMs, times_.boundMs / 2})
+    , record_(CycleKeys(program_.Cycle()), times_.boundMs)
     , checks_(record_, program_, times_)
 {
     builder_.SetPacketFunction(

@@ -1,6 +1,7 @@
 #include "LinkModelPeer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -52,6 +53,11 @@ std::uint32_t Peer::Percentile(std::size_t index, std::uint32_t salt) const
     return static_cast<std::uint32_t>(Mix(Mix(setup_.seed) ^ (std::uint64_t(index) << 8 | salt)) % 100);
 }
 
+bool Peer::RefusesLoad(std::size_t index) const
+{
+    return Percentile(index, kLoadRefused) < setup_.refusedLoadPercent;
+}
+
 std::uint32_t Peer::PushedKey(std::uint32_t key)
 {
     if (IdOf(key) != objects::kUnreadId)
@@ -70,11 +76,34 @@ bool Peer::Send(std::uint8_t type, std::uint32_t key, const Request& request, Ti
     return true;
 }
 
-void Peer::Push(std::uint32_t key, Time at, bool afterHang)
+void Peer::Push(std::uint32_t key, Time at, bool afterHang, std::optional<Time> echoes)
 {
     if (HungAt(at) && !afterHang)
         return;
+    if (echoes)
+        echoed_[order_] = *echoes;
     outbox_.push({kValue, PushedKey(key), Emission::Source::Push, 0, true, at, Arrival(at), order_++});
+}
+
+std::uint32_t Peer::AnswerPaceAt(Time at) const
+{
+    if (HungAt(at))
+        return std::numeric_limits<std::uint32_t>::max();
+    const auto after = std::upper_bound(work_.begin(), work_.end(), at,
+                                        [](Time time, const Work& work) { return time < work.start; });
+    if (after != work_.begin() && at < std::prev(after)->end)
+        return PaceAt(at, std::prev(after)->paceMs);
+    return PaceAt(at, setup_.paceMs);
+}
+
+void Peer::NotePush(Emission& push, std::optional<Time> echoes)
+{
+    const auto last = lastPush_.find(push.key);
+    std::optional<Time> since = echoes;
+    if (!since && last != lastPush_.end())
+        since = last->second;
+    push.outpacesAnswers = since && push.sent - *since < AnswerPaceAt(push.sent);
+    lastPush_[push.key] = push.sent;
 }
 
 Peer::Taken Peer::Take(const Request& request)
@@ -87,12 +116,17 @@ Peer::Taken Peer::Take(const Request& request)
     const Time start = std::max(request.left, workEnd_);
     int packets = 0;
     dropped_ = false;
-    if (request.read)
+    std::uint32_t pace = setup_.paceMs;
+    if (request.read) {
         workEnd_ = TakeRead(request, start, packets);
-    else if (request.key == objects::kLoadCommand)
+    } else if (request.key == objects::kLoadCommand) {
+        pace = RefusesLoad(request.index) ? setup_.writePaceMs : pace;
         workEnd_ = TakeLoad(request, start, packets);
-    else
+    } else {
+        pace = setup_.writePaceMs;
         workEnd_ = TakeWrite(request, start, packets);
+    }
+    work_.push_back({start, workEnd_, pace});
     return {packets, dropped_};
 }
 
@@ -108,7 +142,7 @@ Time Peer::TakeRead(const Request& request, Time start, int& packets)
     if (type == kValue && IdOf(request.key) != 0)
         for (const PushSource& source : setup_.pushes)
             if (source.kind == PushSource::Kind::EachValueRead && (source.key == 0 || source.key == request.key))
-                Push(request.key, at + source.delayMs, false);
+                Push(request.key, at + source.delayMs, false, at);
     return at;
 }
 
@@ -133,7 +167,7 @@ Time Peer::TakeWrite(const Request& request, Time start, int& packets)
 
 Time Peer::TakeLoad(const Request& request, Time start, int& packets)
 {
-    if (Percentile(request.index, kLoadRefused) < setup_.refusedLoadPercent) {
+    if (RefusesLoad(request.index)) {
         const Time at = start + PaceAt(start, setup_.writePaceMs);
         packets = Send(kError, request.key, request, at, true) ? 1 : 0;
         return at;
@@ -225,6 +259,7 @@ std::vector<Emission> Peer::Arrivals(Time now)
                 break;
             out.push_back({kValue, PushedKey(pushing.key), Emission::Source::Push, 0, true, pushing.next,
                            Arrival(pushing.next), order_++});
+            NotePush(out.back(), std::nullopt);
             Advance(pushing);
             continue;
         }
@@ -232,6 +267,12 @@ std::vector<Emission> Peer::Arrivals(Time now)
             break;
         out.push_back(outbox_.top());
         outbox_.pop();
+        if (out.back().source == Emission::Source::Push) {
+            const auto echoes = echoed_.find(out.back().order);
+            NotePush(out.back(), echoes == echoed_.end() ? std::nullopt : std::optional(echoes->second));
+            if (echoes != echoed_.end())
+                echoed_.erase(echoes);
+        }
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <queue>
+#include <unordered_map>
 #include <vector>
 
 namespace linkmodel {
@@ -36,6 +37,10 @@ struct Emission {
     Time sent = 0;
     Time arrives = 0;
     std::uint64_t order = 0; // among packets sent at the same time
+    // Push: it came sooner after the push of its object before it (for one that echoes a value,
+    // after that value) than the peer then answers a packet: it pushes that object more often
+    // than it answers.
+    bool outpacesAnswers = false;
 };
 
 class Peer {
@@ -59,6 +64,12 @@ public:
     bool HungAt(Time at) const { return setup_.kind == PeerKind::Hanging && at >= At(setup_.changesAtMs); }
 
 private:
+    // What the peer works at from start to end, taking a packet each paceMs (before it slows).
+    struct Work {
+        Time start;
+        Time end;
+        std::uint32_t paceMs;
+    };
     // Pushes every period from `next` while on, until `end`.
     struct Stream {
         std::uint32_t key;
@@ -82,10 +93,17 @@ private:
     Time Arrival(Time sent) const;
     // A fixed choice of the peer's for request `index`: a number below 100.
     std::uint32_t Percentile(std::size_t index, std::uint32_t salt) const;
+    bool RefusesLoad(std::size_t index) const;
     std::uint32_t PushedKey(std::uint32_t key);
     // Queues a packet the peer itself sends; false when it hangs before.
     bool Send(std::uint8_t type, std::uint32_t key, const Request& request, Time at, bool last);
-    void Push(std::uint32_t key, Time at, bool afterHang);
+    // echoes: the value it sends again, when it does.
+    void Push(std::uint32_t key, Time at, bool afterHang, std::optional<Time> echoes = std::nullopt);
+    // How long the peer takes to answer a packet at `at`: that of its work then, or a read's
+    // while it has none; never once it hung.
+    std::uint32_t AnswerPaceAt(Time at) const;
+    // A push leaves the peer: whether it outpaces its answers.
+    void NotePush(Emission& push, std::optional<Time> echoes);
     Time TakeRead(const Request& request, Time start, int& packets);
     Time TakeWrite(const Request& request, Time start, int& packets);
     Time TakeLoad(const Request& request, Time start, int& packets);
@@ -98,6 +116,9 @@ private:
     Time start_;
     Time workEnd_;
     std::priority_queue<Emission, std::vector<Emission>, Later> outbox_;
+    std::vector<Work> work_; // in the order it took it
+    std::unordered_map<std::uint32_t, Time> lastPush_;
+    std::unordered_map<std::uint64_t, Time> echoed_; // the order of an echo -> the value it echoes
     std::vector<Stream> streams_;
     std::uint64_t order_ = 0;
     std::uint32_t unread_ = 0;

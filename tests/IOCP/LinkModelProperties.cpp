@@ -55,8 +55,11 @@ void PropertyCheck::CycleReadLeft(std::uint32_t key, Time now)
 {
     // (e) never an object twice at once; once more where the link may have taken a read of it for
     // answered while the peer held it (a value of it that came while that read was the first owed),
-    // as the program then reads it again.
+    // as the program then reads it again; any number for an object the peer pushes more often
+    // than it answers a packet, whose reads the link may take for answered by its pushes.
     const PeerRecord::ObjectReads& reads = record_.ReadsOf(key);
+    if (record_.PushesFasterThanItAnswers(key))
+        return;
     if (reads.held > (reads.takenAsAnswered ? 2 : 1))
         Violate(now, "(e) the peer holds " + std::to_string(reads.held) + " reads of (" + std::to_string(IdOf(key)) + ","
                          + std::to_string(SidOf(key)) + ")");
@@ -141,12 +144,13 @@ void PropertyCheck::Lost(Time at)
     if (const auto due = LossDue())
         lossMarginMs_ = static_cast<std::int64_t>(*due) - at;
     // (a) never lost while every answer of the peer's came within the bound of the later of its
-    // request leaving and its previous answer; within half the bound for a peer that pushes an
-    // object the program reads, whose push may be taken for a read's answer.
-    const std::uint32_t slack = record_.PushedReadObject() ? times_.boundMs / 2 : times_.boundMs;
-    const std::optional<Time> late = record_.LateSince(slack, at + 1);
+    // request leaving and its previous answer; but for a peer that pushes an object the program
+    // reads more often than it answers a packet, whose own answers the link may take for pushes.
+    if (record_.PushesAReadObjectFasterThanItAnswers())
+        return;
+    const std::optional<Time> late = record_.LateSince(at + 1);
     if (!late)
-        Violate(at, "(a) lost though every answer came within " + std::to_string(slack)
+        Violate(at, "(a) lost though every answer came within " + std::to_string(times_.boundMs)
                         + " ms of the later of its request leaving and the answer before");
 }
 

@@ -4,12 +4,10 @@
 
 namespace linkmodel {
 
-PeerRecord::PeerRecord(const std::vector<std::uint32_t>& cycleKeys, const std::vector<std::uint32_t>& slacks)
+PeerRecord::PeerRecord(const std::vector<std::uint32_t>& cycleKeys, std::uint32_t slackMs) : slackMs_(slackMs)
 {
     for (const std::uint32_t key : cycleKeys)
         reads_[key] = {};
-    for (const std::uint32_t slack : slacks)
-        lateness_.push_back({slack, std::nullopt});
 }
 
 void PeerRecord::Sent(const Request& request, int packets, bool dropped)
@@ -19,6 +17,7 @@ void PeerRecord::Sent(const Request& request, int packets, bool dropped)
     state.needsAnswer = request.read || request.key == objects::kLoadCommand;
     state.planned = packets;
     state.dropped = dropped;
+    state.partOfLoad = request.key == objects::kLoadCommand && !request.read;
     if (state.needsAnswer)
         ++held_;
     if (request.read)
@@ -41,6 +40,7 @@ void PeerRecord::NoteRead(State& state)
     const Request& request = state.request;
     const bool loadEnd = request.key == objects::kLoadEnd && !commandsWithoutMarker_.empty();
     state.inLoad = !loadEnd && !commandsWithoutMarker_.empty();
+    state.partOfLoad = loadEnd || state.inLoad;
     readKeys_.insert(request.key);
     keepAlivesHeld_ += request.key == objects::kKeepAlive;
     if (const auto reads = reads_.find(request.key); reads != reads_.end()) {
@@ -81,21 +81,20 @@ void PeerRecord::OwnPacket(const Emission& emission)
         state.answer = emission.type;
     NoteLateness(state, emission.arrives);
     lastOwn_ = emission.arrives;
-    Credit(emission.arrives);
+    if (emission.type == kValue && IdOf(emission.key) != 0)
+        Value(emission.key, emission.arrives, &state);
+    else
+        Credit(emission.arrives); // nobody pushes acknowledges or errors
     if (emission.last)
         Close(state, emission.arrives);
     AdvanceOpen();
-    if (emission.type == kValue)
-        CreditIfFirstHeldRead(emission.key, emission.arrives);
 }
 
 void PeerRecord::NoteLateness(const State& state, Time arrives)
 {
-    for (Lateness& late : lateness_) {
-        const Time due = std::max(state.request.left, lastOwn_.value_or(0)) + late.slackMs;
-        if (arrives > due)
-            late.since = std::min(late.since.value_or(due), due);
-    }
+    const Time due = std::max(state.request.left, lastOwn_.value_or(0)) + slackMs_;
+    if (arrives > due)
+        lateSince_ = std::min(lateSince_.value_or(due), due);
 }
 
 void PeerRecord::NetworkAnswer(const Emission& emission)
@@ -130,24 +129,31 @@ void PeerRecord::TakenAsAnswered(State& state)
 
 void PeerRecord::Push(const Emission& emission)
 {
-    if (IdOf(emission.key) != objects::kUnreadId)
+    if (IdOf(emission.key) != objects::kUnreadId) {
         pushedKeys_.insert(emission.key);
-    if (loadsUnderWay_ > 0)
-        Credit(emission.arrives); // the link takes any value while a load is under way for one of its own
-    CreditIfFirstHeldRead(emission.key, emission.arrives);
+        if (emission.outpacesAnswers)
+            outpacedKeys_.insert(emission.key);
+    }
+    Value(emission.key, emission.arrives, nullptr);
 }
 
-void PeerRecord::CreditIfFirstHeldRead(std::uint32_t key, Time at)
+void PeerRecord::Value(std::uint32_t key, Time at, const State* own)
 {
     AdvanceOpen();
-    if (open_ >= requests_.size())
-        return;
-    State& first = requests_[open_];
-    if (!first.request.read || first.request.key != key)
-        return;
-    TakenAsAnswered(first);
-    Credit(at);
-    AdvanceOpen();
+    State* first = open_ < requests_.size() ? &requests_[open_] : nullptr;
+    if (first && first->request.read && first->request.key == key) {
+        // Its answer, or one the link may take for it; a read within a load is the load's.
+        if (first != own)
+            TakenAsAnswered(*first);
+        if (!first->inLoad)
+            ownValueAwaited_.insert(key);
+        Credit(at);
+        AdvanceOpen();
+    } else if (loadsUnderWay_ > 0 && (!first || first->partOfLoad)) {
+        Credit(at); // the load's
+    } else if (first && ownValueAwaited_.erase(key) > 0) {
+        Credit(at); // answers nothing: the own answer of a read a value was taken for
+    }
 }
 
 void PeerRecord::Close(State& state, Time at, bool endsLoads)
@@ -212,14 +218,11 @@ void PeerRecord::AdvanceOpen()
         ++open_;
 }
 
-std::optional<Time> PeerRecord::LateSince(std::uint32_t slackMs, Time now) const
+std::optional<Time> PeerRecord::LateSince(Time now) const
 {
-    std::optional<Time> since;
-    for (const Lateness& late : lateness_)
-        if (late.slackMs == slackMs)
-            since = late.since;
+    std::optional<Time> since = lateSince_;
     if (awaited_ < requests_.size()) {
-        const Time due = std::max(requests_[awaited_].request.left, lastOwn_.value_or(0)) + slackMs;
+        const Time due = std::max(requests_[awaited_].request.left, lastOwn_.value_or(0)) + slackMs_;
         if (now > due)
             since = std::min(since.value_or(due), due);
     }
@@ -236,6 +239,16 @@ std::optional<Time> PeerRecord::OwedSince() const
 std::optional<std::uint8_t> PeerRecord::AnswerTo(std::size_t request) const
 {
     return request < requests_.size() ? requests_[request].answer : std::nullopt;
+}
+
+bool PeerRecord::PushesFasterThanItAnswers(std::uint32_t key) const
+{
+    return outpacedKeys_.contains(key);
+}
+
+bool PeerRecord::PushesAReadObjectFasterThanItAnswers() const
+{
+    return std::any_of(outpacedKeys_.begin(), outpacedKeys_.end(), [&](std::uint32_t key) { return readKeys_.contains(key); });
 }
 
 bool PeerRecord::PushedReadObject() const

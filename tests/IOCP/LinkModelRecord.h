@@ -31,8 +31,8 @@ namespace linkmodel {
 
 class PeerRecord {
 public:
-    // cycleKeys: the objects the program's live cycle reads; slacks: those LateSince is asked for.
-    PeerRecord(const std::vector<std::uint32_t>& cycleKeys, const std::vector<std::uint32_t>& slacks);
+    // cycleKeys: the objects the program's live cycle reads; slackMs: LateSince's.
+    PeerRecord(const std::vector<std::uint32_t>& cycleKeys, std::uint32_t slackMs);
 
     // A request reached the peer; it will send `packets` itself for it; `dropped`: it meant to
     // send more but hung first.
@@ -40,9 +40,9 @@ public:
     void Arrived(const Emission& emission);
 
     // (a)'s premise: the first moment by `now` when an answer of the peer's own was later than
-    // `slackMs` after the later of its request leaving and its previous answer reaching the
+    // the slack after the later of its request leaving and its previous answer reaching the
     // program (a load's values and acknowledge each count); none while it never was.
-    std::optional<Time> LateSince(std::uint32_t slackMs, Time now) const;
+    std::optional<Time> LateSince(Time now) const;
     // (b): since when the peer has held a request that needs an answer with nothing the link may
     // take for an answer since: the later of that request leaving and the last packet the link
     // may count (the peer's own answers; its network side's answer when nothing before it is held;
@@ -84,6 +84,10 @@ public:
 
     // Whether the peer pushed an object the program reads, by now.
     bool PushedReadObject() const;
+    // Whether the peer pushed key (an object the program reads) more often than it answered a
+    // packet, by now.
+    bool PushesFasterThanItAnswers(std::uint32_t key) const;
+    bool PushesAReadObjectFasterThanItAnswers() const;
 
 private:
     struct State {
@@ -95,6 +99,7 @@ private:
         bool closed = false;   // its answer came, the peer's last packet for it or the network side's
         bool credited = false; // an ambiguous value may have answered it
         bool inLoad = false;   // a read sent between a load command and its marker
+        bool partOfLoad = false; // a load command, a read within its load, or its end marker
         std::optional<std::uint8_t> answer;
     };
 
@@ -113,8 +118,9 @@ private:
     void OwnPacket(const Emission& emission);
     void NetworkAnswer(const Emission& emission);
     void Push(const Emission& emission);
-    // A value of key that the link may take for the first held read's answer.
-    void CreditIfFirstHeldRead(std::uint32_t key, Time at);
+    // A value of key reaches the program (own: the request it answers): what the link may count
+    // it for, and take it for.
+    void Value(std::uint32_t key, Time at, const State* own);
     // The link may take the request for answered though the peer holds it.
     void TakenAsAnswered(State& state);
     void Credit(Time at) { lastCredit_ = lastCredit_ ? std::max(*lastCredit_, at) : at; }
@@ -123,11 +129,8 @@ private:
     // (a)
     std::optional<Time> lastOwn_;
     std::size_t awaited_ = 0; // the first request the peer owes a packet of its own
-    struct Lateness {
-        std::uint32_t slackMs;
-        std::optional<Time> since;
-    };
-    std::vector<Lateness> lateness_;
+    const std::uint32_t slackMs_;
+    std::optional<Time> lateSince_;
     // (b)
     std::optional<Time> lastCredit_;
     std::size_t open_ = 0; // the first request held and not credited
@@ -146,6 +149,10 @@ private:
     std::unordered_map<std::uint32_t, ObjectReads> reads_;
     std::set<std::uint32_t> readKeys_;
     std::set<std::uint32_t> pushedKeys_;
+    std::set<std::uint32_t> outpacedKeys_;
+    // Objects a value was taken for the first held read of: the link takes the next value of each
+    // that answers nothing for that read's own answer.
+    std::set<std::uint32_t> ownValueAwaited_;
 };
 
 } // namespace linkmodel

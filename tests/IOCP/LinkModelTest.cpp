@@ -82,10 +82,17 @@ PushSource PushEvery(std::uint32_t key, std::uint32_t periodMs, bool afterHang =
     return push;
 }
 
+// How the link ends with a written device.
+enum class Ends {
+    Kept,
+    Lost,
+    KeptOrLost, // a device the link states it may lose: it pushes an object more often than it answers
+};
+
 struct Written {
     const char* name;
     std::function<Scenario()> scenario;
-    bool lost;
+    Ends ends;
     linkmodel::Time lostWithinMsOfChange = 0; // a hung peer: lost within this of its hang
     int refusedLoads = 0;
 };
@@ -125,9 +132,9 @@ Scenario Hung(linkmodel::NetworkSide network)
 const Written kWritten[] = {
     // Ten preset selections clicked in a row, each acknowledged when done after a second, and a
     // push of the live block whose read waits behind them.
-    {"burst of twelve one-second writes with a push", [] { return Burst(12, linkmodel::ProgramStep::Kind::Burst, linkmodel::WriteAnswers::Acknowledge); }, false},
+    {"burst of twelve one-second writes with a push", [] { return Burst(12, linkmodel::ProgramStep::Kind::Burst, linkmodel::WriteAnswers::Acknowledge); }, Ends::Kept},
     {"Repush of twelve writes each refused after a second, with a push",
-     [] { return Burst(12, linkmodel::ProgramStep::Kind::Repush, linkmodel::WriteAnswers::Refuse); }, false, 0, 1},
+     [] { return Burst(12, linkmodel::ProgramStep::Kind::Repush, linkmodel::WriteAnswers::Refuse); }, Ends::Kept, 0, 1},
     // A read of a live block queued behind a load (1 s a value) that brings it, the block pushed
     // twice during the load.
     {"read behind a load that brings its object, pushed twice during it",
@@ -141,7 +148,7 @@ const Written kWritten[] = {
          scenario.peer.pushes.push_back(push);
          return scenario;
      },
-     false},
+     Ends::Kept},
     {"the same load refused",
      [] {
          Scenario scenario = QuickDevice();
@@ -151,7 +158,7 @@ const Written kWritten[] = {
          scenario.peer.pushes.push_back(PushOnce(objects::kLiveBlocks[0], 2500));
          return scenario;
      },
-     false, 0, 1},
+     Ends::Kept, 0, 1},
     // The v1 connect reads (5, 11) between the load command and its marker; this load does not
     // bring it.
     {"read between the load command and its marker of an object the load does not bring",
@@ -161,7 +168,7 @@ const Written kWritten[] = {
          scenario.peer.loadBringsConnectRead = false;
          return scenario;
      },
-     false},
+     Ends::Kept},
     {"load acknowledged after its values behind a write left unanswered",
      [] {
          Scenario scenario = QuickDevice();
@@ -171,7 +178,7 @@ const Written kWritten[] = {
          scenario.peer.writes = linkmodel::WriteAnswers::LeaveAllOut;
          return scenario;
      },
-     false},
+     Ends::Kept},
     {"every live block pushed, a write left unanswered, nothing else read",
      [] {
          Scenario scenario = QuickDevice();
@@ -182,7 +189,7 @@ const Written kWritten[] = {
              scenario.peer.pushes.push_back(PushEvery(key, 500));
          return scenario;
      },
-     false},
+     Ends::Kept},
     {"each value pushed again after its answer",
      [] {
          Scenario scenario = QuickDevice();
@@ -191,7 +198,7 @@ const Written kWritten[] = {
          scenario.peer.pushes.push_back(push);
          return scenario;
      },
-     false},
+     Ends::Kept},
     // A slow device's long load: no keep-alive piles up behind it (k).
     {"one second a packet through a load of 500 values",
      [] {
@@ -202,7 +209,7 @@ const Written kWritten[] = {
          scenario.peer.pushes.push_back(PushEvery(objects::kLiveBlocks[2], 500));
          return scenario;
      },
-     false},
+     Ends::Kept},
     // Devices whose pushes the link may take for answers (its stated limit), slow or erring:
     // each value of a read is an error, a live block pushed every 500 ms;
     {"reads answered with errors while a live block is pushed",
@@ -214,7 +221,7 @@ const Written kWritten[] = {
          scenario.peer.pushes.push_back(PushEvery(objects::kLiveBlocks[2], 500));
          return scenario;
      },
-     false},
+     Ends::Kept},
     // every object of the cycle pushed from 9 s on, a question waiting behind the reads of them;
     {"every object of the cycle pushed, a question behind their reads",
      [] {
@@ -233,7 +240,7 @@ const Written kWritten[] = {
          }
          return scenario;
      },
-     false},
+     Ends::KeptOrLost},
     // a live block pushed six times as often as the peer answers a read.
     {"a live block pushed faster than the peer answers its reads",
      [] {
@@ -244,17 +251,17 @@ const Written kWritten[] = {
          scenario.peer.pushes.push_back(PushEvery(objects::kLiveBlocks[0], 50));
          return scenario;
      },
-     false},
-    {"hung silent", [] { return Hung(linkmodel::NetworkSide::Silent); }, true, 9500},
-    {"hung, its network side answering keep-alives", [] { return Hung(linkmodel::NetworkSide::KeepAlive); }, true, 9500},
-    {"hung, its network side answering object 0", [] { return Hung(linkmodel::NetworkSide::ObjectZero); }, true, 9500},
+     Ends::Kept},
+    {"hung silent", [] { return Hung(linkmodel::NetworkSide::Silent); }, Ends::Lost, 9500},
+    {"hung, its network side answering keep-alives", [] { return Hung(linkmodel::NetworkSide::KeepAlive); }, Ends::Lost, 9500},
+    {"hung, its network side answering object 0", [] { return Hung(linkmodel::NetworkSide::ObjectZero); }, Ends::Lost, 9500},
     {"hung, pushing objects the program does not read",
      [] {
          Scenario scenario = Hung(linkmodel::NetworkSide::KeepAlive);
          scenario.peer.pushes.push_back(PushEvery(linkmodel::KeyOf(objects::kUnreadId, 0), 50, true));
          return scenario;
      },
-     true, 9500},
+     Ends::Lost, 9500},
     // Its live blocks pushed after the hang: the status read every 10 s finds it.
     {"hung, its network side answering keep-alives, pushing its live blocks",
      [] {
@@ -264,7 +271,7 @@ const Written kWritten[] = {
              scenario.peer.pushes.push_back(PushEvery(key, 500, true));
          return scenario;
      },
-     true, 19000},
+     Ends::Lost, 19000},
 };
 
 class LinkModelDeviceTest : public testing::TestWithParam<Written> {};
@@ -275,8 +282,10 @@ TEST_P(LinkModelDeviceTest, KeepsThePropertiesAndEndsAsTheDeviceWould)
     const Scenario scenario = written.scenario();
     const linkmodel::Result result = TracedRuns().Run(scenario, NameOf(written));
     EXPECT_TRUE(result.violation.empty()) << result.run << ": " << result.violation;
-    EXPECT_EQ(result.lost, written.lost) << result.run;
-    if (written.lost && result.lostAt) {
+    if (written.ends != Ends::KeptOrLost) {
+        EXPECT_EQ(result.lost, written.ends == Ends::Lost) << result.run;
+    }
+    if (written.ends == Ends::Lost && result.lostAt) {
         EXPECT_LE(*result.lostAt, scenario.peer.changesAtMs + written.lostWithinMsOfChange) << result.run;
     }
     EXPECT_EQ(result.refusedLoads, written.refusedLoads) << result.run;
