@@ -252,6 +252,41 @@ const Written kWritten[] = {
          return scenario;
      },
      Ends::Kept},
+    // Faults of the link's record, each failing until it is mended. Each value of the live block
+    // pushed again 260 ms after its answer, by a peer that answers a packet every 210 ms (it pushes
+    // the block no more often than it answers): the link takes two values for each answer, and the
+    // reads pile up without end.
+    {"each value of a live block pushed again, a little slower than the peer answers",
+     [] {
+         Scenario scenario = QuickDevice();
+         scenario.peer.paceMs = scenario.peer.writePaceMs = 210;
+         scenario.program.liveBlocks = 1;
+         scenario.program.shortStatus = scenario.program.longStatus = false;
+         PushSource push;
+         push.kind = PushSource::Kind::EachValueRead;
+         push.key = objects::kLiveBlocks[0];
+         push.delayMs = 260;
+         scenario.peer.pushes.push_back(push);
+         return scenario;
+     },
+     Ends::Kept},
+    // Five one-second writes, the serial asked behind them and pushed once: the push answers the
+    // question and passes the writes. The serial is asked again and the same five objects are
+    // written again; the first write's late acknowledge is taken for the second write of its
+    // object, which passes the second question the peer still holds (a keep-alive then leaves).
+    {"late acknowledge of a passed write taken for a later write of its object",
+     [] {
+         Scenario scenario = QuickDevice();
+         scenario.peer.writePaceMs = 1000;
+         scenario.program.liveBlocks = 0;
+         scenario.program.shortStatus = scenario.program.longStatus = false;
+         using Step = linkmodel::ProgramStep::Kind;
+         scenario.program.steps = {{Step::Burst, 10000, 5}, {Step::Question, 10000}, {Step::Question, 10600},
+                                   {Step::Burst, 10600, 5}};
+         scenario.peer.pushes.push_back(PushOnce(objects::kSerial, 10500));
+         return scenario;
+     },
+     Ends::Kept},
     {"hung silent", [] { return Hung(linkmodel::NetworkSide::Silent); }, Ends::Lost, 9500},
     {"hung, its network side answering keep-alives", [] { return Hung(linkmodel::NetworkSide::KeepAlive); }, Ends::Lost, 9500},
     {"hung, its network side answering object 0", [] { return Hung(linkmodel::NetworkSide::ObjectZero); }, Ends::Lost, 9500},
