@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +30,7 @@ public:
     linkmodel::Result Run(const Scenario& scenario, const std::string& name)
     {
         linkmodel::Result result = linkmodel::Run(scenario);
-        if (result.violation.empty() || traced_)
+        if ((result.violation.empty() && !std::getenv("TRACE_ALL")) || traced_)
             return result;
         traced_ = true;
         const std::filesystem::path path = std::filesystem::path(SONVARD_BINARY_DIR) / ("link-model-" + name + ".trace");
@@ -287,6 +288,25 @@ const Written kWritten[] = {
          return scenario;
      },
      Ends::Kept},
+    // A Repush of three writes refused after a second each, written one a tick from a job thread,
+    // and a write of (26, 0) between; a push of the live block whose read waits behind them passes
+    // them, and (26, 0) is written again behind the Repush's marker: the late error of the first
+    // write of (26, 0) is taken for the second's, which passes the marker the peer still holds,
+    // and the Repush is read as answered.
+    {"Repush refused write by write, one of its objects written again behind its marker",
+     [] {
+         Scenario scenario = QuickDevice();
+         scenario.peer.writePaceMs = 1000;
+         scenario.peer.writes = linkmodel::WriteAnswers::Refuse;
+         scenario.program.liveBlocks = 1;
+         scenario.program.shortStatus = scenario.program.longStatus = false;
+         scenario.program.repushWritesPerTick = 1;
+         using Step = linkmodel::ProgramStep::Kind;
+         scenario.program.steps = {{Step::Repush, 10000, 3}, {Step::Burst, 10000, 1}, {Step::Burst, 10200, 1}};
+         scenario.peer.pushes.push_back(PushOnce(objects::kLiveBlocks[0], 10150));
+         return scenario;
+     },
+     Ends::Kept, 0, 1},
     {"hung silent", [] { return Hung(linkmodel::NetworkSide::Silent); }, Ends::Lost, 9500},
     {"hung, its network side answering keep-alives", [] { return Hung(linkmodel::NetworkSide::KeepAlive); }, Ends::Lost, 9500},
     {"hung, its network side answering object 0", [] { return Hung(linkmodel::NetworkSide::ObjectZero); }, Ends::Lost, 9500},
