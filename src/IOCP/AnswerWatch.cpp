@@ -119,6 +119,8 @@ bool AnswerWatch::OwnAnswerOfAReadTakenBefore(bool error, std::uint32_t key, std
 void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 {
     lastAnswerAt_ = now;
+    if (AnswerOfAPassedWrite(key, error))
+        return;
     const std::optional<std::size_t> at =
         OldestOf(key, error, [&](const Entry& entry) { return error || entry.kind != Kind::Read; });
     if (!at) {
@@ -133,7 +135,24 @@ void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
             return;
         owedOf_[key].errorMayFollow = false;
     }
+    settled_ = std::max(settled_, position_ + *at);
     Answered(*at, now, error);
+}
+
+// A write an answer passed may still get its own acknowledge or error, which then must not name a
+// later write of its object (and pass what lies between) while the peer has not moved beyond it.
+bool AnswerWatch::AnswerOfAPassedWrite(std::uint32_t key, bool error)
+{
+    const auto owed = owedOf_.find(key);
+    if (owed == owedOf_.end() || owed->second.passedWrites == 0)
+        return false;
+    if (owed->second.lastPassed <= settled_) {
+        owed->second.passedWrites = 0;
+        return false;
+    }
+    --owed->second.passedWrites;
+    loads_.LateAnswer(key, error);
+    return true;
 }
 
 // An answer of object 0 ends the load whose end marker it answers, or answers its own read; it
@@ -147,6 +166,7 @@ void AnswerWatch::TakeZeroAnswer(std::uint32_t key, std::uint32_t now)
     const std::optional<std::size_t> head = Head();
     Entry& entry = owed_[*at];
     if (head == at || (entry.endsLoad && owed_[*head].load == entry.load)) {
+        settled_ = std::max(settled_, position_ + *at);
         Answered(*at, now);
         return;
     }
@@ -183,6 +203,11 @@ void AnswerWatch::Pop()
             loads_.CommandPassed(entry.command);
         else if (entry.kind == Kind::Write)
             loads_.WritePassed(position_, entry.key);
+        if (entry.kind == Kind::Write || entry.kind == Kind::Command) {
+            Owed& owed = owedOf_[entry.key];
+            ++owed.passedWrites;
+            owed.lastPassed = position_;
+        }
         Count(entry, -1);
     }
     owed_.pop_front();

@@ -17,7 +17,8 @@ namespace iocp {
 //
 // The peer answers in order. An acknowledge or an error answers the oldest owed request of its
 // object and passes every request sent before it; as nobody pushes either, one whose request was
-// passed before is an answer all the same (and counts for its load's outcome). A value answers the first request that needs an
+// passed before is an answer all the same (and counts for its load's outcome), taken for the
+// passed write of its object until the peer answered a later request. A value answers the first request that needs an
 // answer (reads, loads and reads of object 0 do; writes, whose acknowledge a peer may leave out,
 // do not) when that is a read of its object, and passes the writes before it; while that request
 // belongs to a load (its command and what is sent after it up to its end marker), any value is the
@@ -36,9 +37,11 @@ namespace iocp {
 // - a peer that leaves acknowledges out and works silently for the bound is taken as hung;
 // - a push that comes just when a read of its object is the first request owed is taken for that
 //   read's answer. The value or error of that object that comes next without answering anything
-//   may be the read's own answer: it counts as an answer and passes nothing. A peer that pushes an
-//   object more often than it answers a packet therefore has its own answers taken for pushes (and
-//   the program reads the object again before the peer answered its last read): it may be lost.
+//   may be the read's own answer: it counts as an answer and passes nothing; one that comes once
+//   the object is read again is taken for that read's. So the program may read the object again
+//   before the peer answered its last read (a peer that pushes an object as often as the program
+//   reads it may have those reads pile up), and a pushing peer slower than half the bound a packet
+//   may be lost.
 //
 // Threading: RequestsSent and the Expect calls from the senders and the timer thread,
 // AnswersReceived from one reader at a time, the rest from any thread; one lock guards the record
@@ -102,6 +105,8 @@ private:
     void TakeZeroAnswer(std::uint32_t key, std::uint32_t now);
     // The own answer of a read a value was taken for, once: it counts and passes nothing.
     bool OwnAnswerOfAReadTakenBefore(bool error, std::uint32_t key, std::uint32_t now);
+    // The own acknowledge or error of a write or command of key that an answer passed.
+    bool AnswerOfAPassedWrite(std::uint32_t key, bool error);
     // The index of the first entry that needs an answer.
     std::optional<std::size_t> Head() const;
     // The index of the oldest owed entry of key that matches (reads: reads may match): found from
@@ -129,12 +134,19 @@ private:
         // value or error may still come (a push may come before it, so each is looked for apart).
         bool valueMayFollow = false;
         bool errorMayFollow = false;
+        // Writes and commands of the object an answer passed, and the last of them: their own
+        // acknowledge or error may still come, until one of a later request came.
+        std::uint32_t passedWrites = 0;
+        std::uint64_t lastPassed = 0;
     };
     std::unordered_map<std::uint32_t, Owed> owedOf_;
     std::uint32_t openLoad_ = 0; // the load that takes in what is sent now
     std::uint32_t openEnd_ = 0;  // its end marker
     std::optional<std::uint32_t> lastAnswerAt_;
     std::uint64_t lastAnswered_ = 0;
+    // The last request an acknowledge, error or end marker's answer named: the peer answers in
+    // order, so it is through with every request before it.
+    std::uint64_t settled_ = 0;
     LoadLedger loads_;
     std::atomic<std::uint64_t> positionSeen_{1};
     std::atomic<std::uint64_t> nextSeen_{1};

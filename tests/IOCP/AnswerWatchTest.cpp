@@ -293,6 +293,24 @@ TEST(AnswerWatchTest, APushsOutcomeIsWhatThePeerAnsweredToItsWrites)
             Play(watch, Received(at++, {packet}));
         EXPECT_EQ(watch.LoadOutcomeOf(push), row.outcome) << row.name;
     }
+    {
+        // A write of the load's objects again behind its marker: the late error of the write a
+        // push passed is that write's, not the later one's, and passes nothing the peer still holds.
+        iocp::AnswerWatch watch(kBound);
+        Play(watch, Sent(0, {WriteInt(7, 1)}));
+        const std::uint32_t push = watch.ExpectWritesAnswered(2);
+        Play(watch, Sent(5, {WriteInt(5, 1), WriteInt(5, 2), Read(48, 100)}));
+        Play(watch, Sent(6, {WriteInt(5, 3)}));
+        watch.WritesEnd(push, 5);
+        Play(watch, Sent(7, {Read(0, 999), WriteInt(5, 1)}));
+        std::uint32_t at = 10;
+        for (const Packet& packet : {Ack(7, 1), Data(48, 100), Error(5, 1)})
+            Play(watch, Received(at++, {packet}));
+        EXPECT_EQ(watch.LoadOutcomeOf(push), Outcome::Pending) << "written again behind the marker";
+        for (const Packet& packet : {Error(5, 2), Data(48, 100), Error(5, 3), Error(0, 999)})
+            Play(watch, Received(at++, {packet}));
+        EXPECT_EQ(watch.LoadOutcomeOf(push), Outcome::Refused) << "written again behind the marker";
+    }
     iocp::AnswerWatch watch(kBound);
     const std::uint32_t empty = watch.ExpectWritesAnswered(1);
     watch.WritesEnd(empty, 0);
