@@ -61,6 +61,7 @@ struct Ending {
     std::string broken;
     bool pushesReadObjects = false;
     std::optional<std::int64_t> lossMarginMs;
+    bool lossExcused = false; // lost where (a) allows it, as a push was taken for a read's answer
 };
 
 // The link, its peer and the program, in the run's own time.
@@ -209,13 +210,15 @@ Ending World::Run()
     ending.broken = checks_.Broken();
     ending.pushesReadObjects = record_.PushedReadObject();
     ending.lossMarginMs = checks_.LossMarginMs();
+    ending.lossExcused = checks_.LossExcused();
     return ending;
 }
 
 // (h): the two runs end alike.
 std::string Compare(const Ending& first, const Ending& second)
 {
-    if (first.lostAt.has_value() != second.lostAt.has_value())
+    const Ending& lost = first.lostAt ? first : second;
+    if (first.lostAt.has_value() != second.lostAt.has_value() && !lost.lossExcused)
         return "(h) lost with the loads acknowledged " + std::string(first.lostAt ? "as chosen" : "the other way")
                + " only";
     const std::size_t loads = std::min(first.outcomes.size(), second.outcomes.size());

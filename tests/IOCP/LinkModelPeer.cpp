@@ -37,7 +37,9 @@ std::uint32_t Peer::PaceAt(Time at, std::uint32_t pace) const
     const Time from = At(setup_.changesAtMs);
     if (setup_.kind != PeerKind::Slowing || at < from)
         return pace;
-    return pace + static_cast<std::uint32_t>(std::uint64_t(at - from) * setup_.growthMsPerSecond / 1000);
+    // A peer slowing without end would overflow the clock: its packets after kFar come never.
+    const std::uint64_t grown = pace + std::uint64_t(at - from) * setup_.growthMsPerSecond / 1000;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, kFar - std::min(at, kFar)));
 }
 
 Time Peer::Arrival(Time sent) const
@@ -45,7 +47,7 @@ Time Peer::Arrival(Time sent) const
     const Time from = At(setup_.changesAtMs);
     if (setup_.kind != PeerKind::Lagging || sent < from)
         return sent;
-    return sent + static_cast<Time>(std::uint64_t(sent - from) * setup_.growthMsPerSecond / 1000);
+    return static_cast<Time>(std::min<std::uint64_t>(sent + std::uint64_t(sent - from) * setup_.growthMsPerSecond / 1000, kFar));
 }
 
 std::uint32_t Peer::Percentile(std::size_t index, std::uint32_t salt) const

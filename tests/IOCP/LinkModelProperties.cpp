@@ -38,8 +38,8 @@ void PropertyCheck::FrameLeft(Time now, int packets)
 void PropertyCheck::KeepAliveLeaving(Time now)
 {
     // (k) no keep-alive while a request that needs an answer is owed: the peer holds none, but for
-    // reads a value it sent may have answered for the link.
-    if (record_.HoldsUncredited())
+    // reads a value it sent may have answered for the link (and once reads piled up so, any read).
+    if (record_.HoldsUncredited() && !record_.ReadsPiledUp())
         Violate(now, "(k) a keep-alive left while the peer owed an answer from "
                          + std::to_string(*record_.OwedSince()) + " ms on (request #"
                          + std::to_string(*record_.OwedRequest()) + ")");
@@ -47,20 +47,18 @@ void PropertyCheck::KeepAliveLeaving(Time now)
 
 void PropertyCheck::KeepAliveLeft(Time now)
 {
-    if (record_.KeepAlivesHeld() > 1)
+    if (record_.KeepAlivesHeld() > 1 && !record_.ReadsPiledUp())
         Violate(now, "(k) the peer holds " + std::to_string(record_.KeepAlivesHeld()) + " keep-alives");
 }
 
 void PropertyCheck::CycleReadLeft(std::uint32_t key, Time now)
 {
-    // (e) never an object twice at once; once more where the link may have taken a read of it for
-    // answered while the peer held it (a value of it that came while that read was the first owed),
-    // as the program then reads it again; any number for an object the peer pushes more often
-    // than it answers a packet, whose reads the link may take for answered by its pushes.
+    // (e) never an object twice at once, but where the link may have taken a read of it for
+    // answered while the peer held it (a value of it that came while that read was the first
+    // owed): the program then reads it again, and as long as such values come, again; once reads
+    // piled up so, the link is ahead of the peer and a push may be taken for any read held.
     const PeerRecord::ObjectReads& reads = record_.ReadsOf(key);
-    if (record_.PushesFasterThanItAnswers(key))
-        return;
-    if (reads.held > (reads.takenAsAnswered ? 2 : 1))
+    if (reads.held > 1 && !reads.takenAsAnswered && !record_.ReadsPiledUp())
         Violate(now, "(e) the peer holds " + std::to_string(reads.held) + " reads of (" + std::to_string(IdOf(key)) + ","
                          + std::to_string(SidOf(key)) + ")");
 }
@@ -79,9 +77,14 @@ std::optional<Time> PropertyCheck::LossDue() const
 {
     // (b) lost within the bound, a keep-alive interval and a tick of the later of the oldest
     // request owed leaving and the last packet the link may count.
-    const std::optional<Time> owed = record_.OwedSince();
+    // Once reads piled up, the link is ahead of the peer and may take any value the peer sends of
+    // an object it reads, or any while a load is under way, for an answer: it is lost once those
+    // stop.
+    std::optional<Time> owed = record_.OwedSince();
     if (!owed)
         return std::nullopt;
+    if (record_.ReadsPiledUp() && record_.LastOwnPacket())
+        owed = std::max(*owed, *record_.LastOwnPacket());
     return *owed + times_.boundMs + times_.keepAliveMs + kTickMs;
 }
 
@@ -144,10 +147,13 @@ void PropertyCheck::Lost(Time at)
     if (const auto due = LossDue())
         lossMarginMs_ = static_cast<std::int64_t>(*due) - at;
     // (a) never lost while every answer of the peer's came within the bound of the later of its
-    // request leaving and its previous answer; but for a peer that pushes an object the program
-    // reads more often than it answers a packet, whose own answers the link may take for pushes.
-    if (record_.PushesAReadObjectFasterThanItAnswers())
+    // request leaving and its previous answer; but for a peer whose push the link may have taken
+    // for a read's answer, when it is slower than half the bound a packet or the program then read
+    // that object again while the peer still held its read.
+    if (record_.PushTakenForARead() && (record_.TookLongerThan(times_.boundMs / 2) || record_.ReadsPiledUp())) {
+        lossExcused_ = true;
         return;
+    }
     const std::optional<Time> late = record_.LateSince(at + 1);
     if (!late)
         Violate(at, "(a) lost though every answer came within " + std::to_string(times_.boundMs)

@@ -47,6 +47,8 @@ public:
     const std::string& Broken() const { return broken_; }
     // The latest loss the bound allows, less the time it came by (b), for the figures.
     std::optional<std::int64_t> LossMarginMs() const { return lossMarginMs_; }
+    // Whether the link was lost where (a) allows it of a peer that answers.
+    bool LossExcused() const { return lossExcused_; }
 
 private:
     void Violate(Time now, const std::string& text);
@@ -61,6 +63,7 @@ private:
     std::string violation_;
     std::string broken_;
     std::optional<std::int64_t> lossMarginMs_;
+    bool lossExcused_ = false;
 };
 
 } // namespace linkmodel

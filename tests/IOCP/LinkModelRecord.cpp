@@ -45,6 +45,7 @@ void PeerRecord::NoteRead(State& state)
     keepAlivesHeld_ += request.key == objects::kKeepAlive;
     if (const auto reads = reads_.find(request.key); reads != reads_.end()) {
         ++reads->second.held;
+        readsPiledUp_ = readsPiledUp_ || (reads->second.held > 1 && reads->second.takenAsAnswered);
         reads->second.inLoads += state.inLoad;
         reads->second.lastLeft = request.left;
     }
@@ -79,12 +80,19 @@ void PeerRecord::OwnPacket(const Emission& emission)
         state.answer = emission.type;
     else if (state.request.read)
         state.answer = emission.type;
-    NoteLateness(state, emission.arrives);
-    lastOwn_ = emission.arrives;
+    // The own value of a read a push was taken for counts as a push where the link takes it for
+    // one: the peer's answers are then timed from the push.
+    lastOwnPacket_ = emission.arrives;
+    const bool takenBefore = state.credited;
+    bool counts = true;
     if (emission.type == kValue && IdOf(emission.key) != 0)
-        Value(emission.key, emission.arrives, &state);
+        counts = Value(emission.key, emission.arrives, &state) || !takenBefore;
     else
         Credit(emission.arrives); // nobody pushes acknowledges or errors
+    if (counts) {
+        NoteLateness(state, emission.arrives);
+        lastOwn_ = emission.arrives;
+    }
     if (emission.last)
         Close(state, emission.arrives);
     AdvanceOpen();
@@ -92,7 +100,9 @@ void PeerRecord::OwnPacket(const Emission& emission)
 
 void PeerRecord::NoteLateness(const State& state, Time arrives)
 {
-    const Time due = std::max(state.request.left, lastOwn_.value_or(0)) + slackMs_;
+    const Time from = std::max(state.request.left, lastOwn_.value_or(0));
+    slowestPacketMs_ = std::max(slowestPacketMs_, arrives > from ? arrives - from : 0);
+    const Time due = from + slackMs_;
     if (arrives > due)
         lateSince_ = std::min(lateSince_.value_or(due), due);
 }
@@ -123,21 +133,25 @@ void PeerRecord::TakenAsAnswered(State& state)
     if (!state.needsAnswer || state.closed)
         return;
     state.credited = true;
-    if (const auto reads = reads_.find(state.request.key); state.request.read && reads != reads_.end())
+    if (const auto reads = reads_.find(state.request.key); state.request.read && reads != reads_.end()) {
         reads->second.takenAsAnswered = true;
+        pushTakenForARead_ = true;
+    }
 }
 
 void PeerRecord::Push(const Emission& emission)
 {
     if (IdOf(emission.key) != objects::kUnreadId) {
         pushedKeys_.insert(emission.key);
+        if (readKeys_.contains(emission.key) || loadsUnderWay_ > 0)
+            lastOwnPacket_ = emission.arrives;
         if (emission.outpacesAnswers)
             outpacedKeys_.insert(emission.key);
     }
     Value(emission.key, emission.arrives, nullptr);
 }
 
-void PeerRecord::Value(std::uint32_t key, Time at, const State* own)
+bool PeerRecord::Value(std::uint32_t key, Time at, const State* own)
 {
     AdvanceOpen();
     State* first = open_ < requests_.size() ? &requests_[open_] : nullptr;
@@ -153,7 +167,10 @@ void PeerRecord::Value(std::uint32_t key, Time at, const State* own)
         Credit(at); // the load's
     } else if (first && ownValueAwaited_.erase(key) > 0) {
         Credit(at); // answers nothing: the own answer of a read a value was taken for
+    } else {
+        return false;
     }
+    return true;
 }
 
 void PeerRecord::Close(State& state, Time at, bool endsLoads)

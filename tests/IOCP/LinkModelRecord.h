@@ -88,6 +88,16 @@ public:
     // packet, by now.
     bool PushesFasterThanItAnswers(std::uint32_t key) const;
     bool PushesAReadObjectFasterThanItAnswers() const;
+    // Whether a push came while a read of its object was the first the peer held, and whether the
+    // peer once took longer than ms for a packet (from the later of its request leaving and its
+    // packet before), by now.
+    bool PushTakenForARead() const { return pushTakenForARead_; }
+    // Whether the peer once held two reads of an object since a push was taken for one of them.
+    bool ReadsPiledUp() const { return readsPiledUp_; }
+    // When the peer's last packet of its own arrived, or its last push of an object the program
+    // reads or while a load was under way.
+    std::optional<Time> LastOwnPacket() const { return lastOwnPacket_; }
+    bool TookLongerThan(Time ms) const { return slowestPacketMs_ > ms; }
 
 private:
     struct State {
@@ -120,7 +130,8 @@ private:
     void Push(const Emission& emission);
     // A value of key reaches the program (own: the request it answers): what the link may count
     // it for, and take it for.
-    void Value(std::uint32_t key, Time at, const State* own);
+    // Whether the link may count the value as an answer.
+    bool Value(std::uint32_t key, Time at, const State* own);
     // The link may take the request for answered though the peer holds it.
     void TakenAsAnswered(State& state);
     void Credit(Time at) { lastCredit_ = lastCredit_ ? std::max(*lastCredit_, at) : at; }
@@ -128,6 +139,10 @@ private:
     std::vector<State> requests_;
     // (a)
     std::optional<Time> lastOwn_;
+    Time slowestPacketMs_ = 0;
+    bool pushTakenForARead_ = false;
+    bool readsPiledUp_ = false;
+    std::optional<Time> lastOwnPacket_;
     std::size_t awaited_ = 0; // the first request the peer owes a packet of its own
     const std::uint32_t slackMs_;
     std::optional<Time> lateSince_;

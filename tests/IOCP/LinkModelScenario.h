@@ -11,6 +11,8 @@
 namespace linkmodel {
 
 using Time = std::uint32_t; // milliseconds of the run's own clock
+// Later than any run ends: what a peer would send after it, it never sends.
+constexpr Time kFar = 1'000'000'000;
 
 constexpr std::uint32_t KeyOf(std::uint16_t id, std::uint16_t sid) { return id | static_cast<std::uint32_t>(sid) << 16; }
 constexpr std::uint16_t IdOf(std::uint32_t key) { return static_cast<std::uint16_t>(key); }

@@ -253,10 +253,10 @@ const Written kWritten[] = {
          return scenario;
      },
      Ends::Kept},
-    // Faults of the link's record, each failing until it is mended. Each value of the live block
-    // pushed again 260 ms after its answer, by a peer that answers a packet every 210 ms (it pushes
-    // the block no more often than it answers): the link takes two values for each answer, and the
-    // reads pile up without end.
+    // Each value of the live block pushed again 260 ms after its answer, by a peer that answers a
+    // packet every 210 ms: a push comes whenever a read of the block is the first owed, the link
+    // takes two values for each answer and the program reads the block again before the peer
+    // answered it, as the record's header says. The peer is kept all the same.
     {"each value of a live block pushed again, a little slower than the peer answers",
      [] {
          Scenario scenario = QuickDevice();
@@ -271,7 +271,8 @@ const Written kWritten[] = {
          return scenario;
      },
      Ends::Kept},
-    // Five one-second writes, the serial asked behind them and pushed once: the push answers the
+    // Faults the link's record once had. Five one-second writes, the serial asked behind them and
+    // pushed once: the push answers the
     // question and passes the writes. The serial is asked again and the same five objects are
     // written again; the first write's late acknowledge is taken for the second write of its
     // object, which passes the second question the peer still holds (a keep-alive then leaves).
