@@ -253,6 +253,7 @@ Result Run(const Scenario& scenario, std::ostream* trace)
         result.broken += 'h';
     }
     result.lost = chosen.lostAt.has_value();
+    result.lossExcused = chosen.lossExcused;
     result.lostAt = chosen.lostAt;
     result.pushesReadObjects = chosen.pushesReadObjects;
     result.lossMarginMs = chosen.lossMarginMs;

@@ -77,6 +77,8 @@ struct Result {
     std::string broken;    // the letters of the properties broken
     bool lost = false;
     std::optional<Time> lostAt;
+    // Lost where (a) allows it of a peer that answers: a push was taken for a read's answer.
+    bool lossExcused = false;
     bool pushesReadObjects = false;
     // (b): how long before the latest moment the bound allowed the loss came.
     std::optional<std::int64_t> lossMarginMs;

@@ -358,6 +358,7 @@ public:
         Kind& kind = kinds_[int(result.peer)];
         ++kind.runs;
         kind.lost += result.lost;
+        kind.excused += result.lossExcused;
         kind.pushing += result.pushesReadObjects;
         kind.broken += !result.broken.empty();
         for (const char property : result.broken)
@@ -369,8 +370,10 @@ public:
     {
         const char* names[] = {"answering", "hanging", "slowing", "lagging"};
         for (int kind = 0; kind < linkmodel::kPeerKinds; ++kind)
-            std::printf("%s peers: %d runs (%d pushing objects the program reads), %d lost, %d breaking a property\n",
-                        names[kind], kinds_[kind].runs, kinds_[kind].pushing, kinds_[kind].lost, kinds_[kind].broken);
+            std::printf("%s peers: %d runs (%d pushing objects the program reads), %d lost (%d where a push was taken "
+                        "for a read's answer), %d breaking a property\n",
+                        names[kind], kinds_[kind].runs, kinds_[kind].pushing, kinds_[kind].lost, kinds_[kind].excused,
+                        kinds_[kind].broken);
         for (const char property : std::string("abdefghk"))
             if (broken_[static_cast<unsigned char>(property)] > 0)
                 std::printf("(%c) broken in %d runs\n", property, broken_[static_cast<unsigned char>(property)]);
@@ -380,6 +383,7 @@ private:
     struct Kind {
         int runs = 0;
         int lost = 0;
+        int excused = 0;
         int pushing = 0;
         int broken = 0;
     };
