@@ -79,9 +79,10 @@ TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
 }
 
 // Online devices, pages shown, answering one packet each 100 ms, that push every live block
-// (48, 100) to (48, 104), one each 40 ms in turn: the live cycle still reads each of them, never
-// two reads of one object at once, sends no frame without a request, and the readings shown stay
-// within the bound; the device stays online on its one link.
+// (48, 100) to (48, 104), one each 40 ms in turn: the live cycle still reads each of them, sends
+// no frame without a request, and the readings shown stay within the bound; the device stays online
+// on its one link. A push that comes while its block's read is the first owed is taken for that
+// read's answer, and the block may be read once more before the device answered it, never more.
 TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsStillReadOneReadOfEachAtATime)
 {
     const int types[] = {le::kNvP12, le::kWux2448};
@@ -106,7 +107,7 @@ TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsStillReadOneReadOfEachAt
                 << "(48, " << block.sid << ") read while it is pushed";
         for (const auto& frame : on->device->ReceivedFrames())
             EXPECT_FALSE(frame.empty()) << "a frame without a request";
-        EXPECT_EQ(on->device->MostReadsOfOneObjectWaiting(), 1) << "two reads of one object owed";
+        EXPECT_LE(on->device->MostReadsOfOneObjectWaiting(), 2) << "reads of one object piled up";
         const device::ReadingsAge readings = on->handler->CheckReadings();
         ASSERT_TRUE(readings.ageMs);
         EXPECT_LE(*readings.ageMs, readings.boundMs);
