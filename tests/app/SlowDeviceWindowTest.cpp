@@ -8,7 +8,7 @@
 // no note: they are read again before they are as old as the link's bound. And
 // a merge whose output preset the device confirms too late ends with the device not online, its
 // page naming the device and the preset. And a library imported into a slow device ends on the
-// link it had, and a loading device still gets a frame each second.
+// link it had, and a loading device gets no keep-alive queued behind its load.
 
 #include "SimWindowFixture.h"
 #include "app/ReceiveConfigC.h"
@@ -570,10 +570,11 @@ TEST_F(SlowLibraryImportTest, ALibraryImportedIntoASlowDevicePushingALiveBlockEn
     ImportIntoASlowDevice(true);
 }
 
-// A WUX2448 found while it sends its load a value each 5 ms (some 10 s): the link sends a frame at
-// least each second and a half meanwhile, as the link's keep-alive does after a second without
-// frames, so that a network that closes idle links keeps this one.
-TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
+// A WUX2448 found while it sends its load a value each 5 ms (some 10 s, longer than the link's
+// bound): its answers tell that it works, so no keep-alive goes to it while it owes its load, and
+// none waits behind the load to hold back what is asked once it is in. It is online with the one
+// load it was asked for, on the link it was found on.
+TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsNoKeepAliveQueuedBehindItsLoad)
 {
     const auto& block = testsupport::LoopbackBlock::OfThisProcess();
     OpenWithDevices({{block.Address(23, 3), kWux2448}});
@@ -581,8 +582,28 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
     device.Faults().answerPaceMs = 5;
     device.ClearReceived();
     const int devid = AddFound(0, "WUX2448", 7350, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, 60000)) << LoadsAsked() << " loads asked";
-    EXPECT_LE(device.LongestQuietMs(), 1500);
+    // The keep-alives the device received after its load command, and whether the load's
+    // answers were queued on it then.
+    const auto keepAlivesAfterLoad = [&] {
+        int keepAlives = 0;
+        bool loading = false;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame) {
+                loading = loading || (packet.Kind() == 1 && packet.id == 1 && packet.sid == 100);
+                keepAlives += loading && packet.Kind() == 0 && packet.id == 0 && packet.sid == 0;
+            }
+        return keepAlives;
+    };
+    bool loadQueued = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            loadQueued = loadQueued || (LoadsAsked() == 1 && device.AnswersWaiting() > 100);
+            return Online(devid);
+        },
+        60000))
+        << LoadsAsked() << " loads asked";
+    EXPECT_EQ(keepAlivesAfterLoad(), 0);
+    EXPECT_TRUE(loadQueued) << "the load's answers were never queued on the device";
     EXPECT_EQ(LoadsAsked(), 1);
     EXPECT_EQ(device.Connections(), 1);
 }
