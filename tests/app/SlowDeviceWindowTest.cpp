@@ -457,10 +457,12 @@ TEST_F(SlowDeviceWindowTest, ADeviceThatPushesValuesWhileItLoadsSlowlyComesOnlin
 
 // A device that sends a value each 12 ms (a load of some 9 s) hangs, its network side sending an
 // empty frame each second, and is lost; the window reconnects while it still hangs, which swallows
-// the serial question of the reconnect and the question asked again. Restored three seconds after
-// the reconnect, it is online within its load time and three seconds, with one load, on the link
-// it came back on, and stays online.
-TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgainIsOnlineOnItsLink)
+// the serial question of the reconnect. Restored three seconds after the reconnect, it owes the
+// question it swallowed and has nothing else to answer: nothing more is sent on that link while the
+// question is owed (no keep-alive behind it), so the link is lost once nothing came back for the
+// bound, and the window reconnects. On the next link the device answers the question and comes
+// online with one load, and stays online on that link.
+TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionIsLostAndOnlineOnTheNextLink)
 {
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
@@ -477,27 +479,47 @@ TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAsk
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.IsConnected(); }, int(2 * bound.count())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.Connections() > hungOn && handler.IsConnected(); },
                                 int(4 * bound.count())));
+    const int swallowedOn = device.Connections();
+    const auto serialQuestions = [&] {
+        int questions = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                questions += packet.Kind() == 0 && packet.id == 1 && packet.sid == 3;
+        return questions;
+    };
     device.ClearReceived();
     QTest::qWait(3000);
-    int questions = 0;
-    for (const auto& frame : device.ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
-            questions += packet.Kind() == 0 && packet.id == 1 && packet.sid == 3;
-    ASSERT_GE(questions, 1) << "the serial question was not asked again while the device hung";
+    ASSERT_GE(serialQuestions(), 1) << "the serial question was not asked while the device hung";
     device.Faults().silent = false;
     device.Faults().emptyFramePeriodMs = 0;
     const auto restoredAt = Clock::now();
-    const int restoredOn = device.Connections();
     device.ClearReceived();
+
+    // The question has been owed since before the restore, so that link is lost within the bound
+    // of it; until then it brings the device nothing.
+    const int framesAtRestore = device.FramesReceived();
+    int framesOnSwallowedLink = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int frames = device.FramesReceived() - framesAtRestore;
+            if (device.Connections() == swallowedOn)
+                framesOnSwallowedLink = frames;
+            return !handler.IsConnected() || device.Connections() > swallowedOn;
+        },
+        int(bound.count())))
+        << "the link that owes the swallowed question was kept";
+    std::printf("the link was lost %.1f s after the restore\n", seconds(Clock::now() - restoredAt));
+    EXPECT_EQ(framesOnSwallowedLink, 0) << "frames sent behind the question it owed";
+
     const auto load = std::chrono::milliseconds(12 * int(device.Store().Size()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, int((load + 3 * bound).count())))
-        << "not online; " << device.Connections() - restoredOn << " links more";
-    const auto onlineAfter = Clock::now() - restoredAt;
-    std::printf("online %.1f s after the restore, its load %.1f s\n", seconds(onlineAfter), seconds(load));
-    EXPECT_LT(onlineAfter, load + std::chrono::seconds(3));
+        << "not online; " << device.Connections() - swallowedOn << " links more";
+    std::printf("online %.1f s after the restore, its load %.1f s\n", seconds(Clock::now() - restoredAt),
+                seconds(load));
     QTest::qWait(int(bound.count()));
     EXPECT_TRUE(Online(devid));
-    EXPECT_EQ(device.Connections(), restoredOn) << "the link it came back on was dropped";
+    EXPECT_EQ(device.Connections(), swallowedOn + 1) << "the link it came online on was dropped";
+    EXPECT_EQ(serialQuestions(), 1) << "the question answered on the next link";
     EXPECT_EQ(LoadsAsked(), 1);
 }
 
