@@ -93,7 +93,7 @@ void AnswerWatch::TakeValue(std::uint32_t key, std::uint32_t now)
         return;
     const Entry& entry = owed_[*head];
     if (entry.load != 0) {
-        lastAnswerAt_ = now;
+        Heard(now);
     } else if (entry.kind == Kind::Read && entry.key == key) {
         Answered(*head, now);
         Owed& owed = owedOf_[key];
@@ -110,7 +110,7 @@ bool AnswerWatch::OwnAnswerOfAReadTakenBefore(bool error, std::uint32_t key, std
     const auto owed = owedOf_.find(key);
     if (owed == owedOf_.end() || !std::exchange(error ? owed->second.errorMayFollow : owed->second.valueMayFollow, false))
         return false;
-    lastAnswerAt_ = now;
+    Heard(now);
     return true;
 }
 
@@ -118,7 +118,7 @@ bool AnswerWatch::OwnAnswerOfAReadTakenBefore(bool error, std::uint32_t key, std
 // owed of it. Nobody pushes either: one that names nothing owed answers what was passed.
 void AnswerWatch::TakeNamed(std::uint32_t key, bool error, std::uint32_t now)
 {
-    lastAnswerAt_ = now;
+    Heard(now);
     if (AnswerOfAPassedWrite(key, error))
         return;
     const std::optional<std::size_t> at =
@@ -178,7 +178,7 @@ void AnswerWatch::TakeZeroAnswer(std::uint32_t key, std::uint32_t now)
 // The peer is through with the entry at `at`, and so with those before it.
 void AnswerWatch::Answered(std::size_t at, std::uint32_t now, bool error)
 {
-    lastAnswerAt_ = now;
+    Heard(now);
     lastAnswered_ = std::max(lastAnswered_, position_ + at);
     for (std::size_t i = 0; i < at; ++i)
         Pop();
@@ -245,8 +245,15 @@ void AnswerWatch::Count(const Entry& entry, int by)
     owed.reads += entry.kind == Kind::Read ? by : 0;
 }
 
+void AnswerWatch::Heard(std::uint32_t now)
+{
+    lastAnswerAt_ = now;
+    ++heard_;
+}
+
 void AnswerWatch::Publish()
 {
+    heardSeen_.store(heard_, std::memory_order_relaxed);
     positionSeen_.store(position_);
     nextSeen_.store(position_ + owed_.size());
     answeredSeen_.store(lastAnswered_);

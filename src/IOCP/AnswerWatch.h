@@ -85,6 +85,8 @@ public:
     std::uint64_t NextRequest() const { return nextSeen_.load(); }
     // The last request that got its own answer (0: none), one of object 0 that did not count too.
     std::uint64_t LastAnswered() const { return answeredSeen_.load(); }
+    // How many answers were counted: it grows while the peer answers.
+    std::uint64_t AnswersHeard() const { return heardSeen_.load(std::memory_order_relaxed); }
 
 private:
     enum class Kind : std::uint8_t { Read, ZeroRead, Write, Command };
@@ -117,6 +119,7 @@ private:
     // The peer answered entry at, passing those before it.
     void Answered(std::size_t at, std::uint32_t now, bool error = false);
     void Pop();
+    void Heard(std::uint32_t now);
     void Publish();
 
     const int boundMs_;
@@ -143,6 +146,7 @@ private:
     std::uint32_t openLoad_ = 0; // the load that takes in what is sent now
     std::uint32_t openEnd_ = 0;  // its end marker
     std::optional<std::uint32_t> lastAnswerAt_;
+    std::uint64_t heard_ = 0;
     std::uint64_t lastAnswered_ = 0;
     // The last request an acknowledge, error or end marker's answer named: the peer answers in
     // order, so it is through with every request before it.
@@ -151,6 +155,7 @@ private:
     std::atomic<std::uint64_t> positionSeen_{1};
     std::atomic<std::uint64_t> nextSeen_{1};
     std::atomic<std::uint64_t> answeredSeen_{0};
+    std::atomic<std::uint64_t> heardSeen_{0};
     std::atomic<bool> anyOwed_{false};
     std::atomic<bool> needsAnswer_{false};
 };

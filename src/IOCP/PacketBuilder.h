@@ -140,6 +140,7 @@ public:
     std::uint64_t NextToLeave() const { return answers_.NextRequest(); }
     // The last request the peer answered (AnswerWatch).
     std::uint64_t LastAnswered() const { return answers_.LastAnswered(); }
+    std::uint64_t AnswersHeard() const { return answers_.AnswersHeard(); }
 
 protected:
     void MakeRoomFor(std::size_t n) override;

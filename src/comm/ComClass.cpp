@@ -863,6 +863,16 @@ bool ComClass::AnsweredAfter(Request request) const
     return builder->LastAnswered() > (request & kOnLink);
 }
 
+std::uint64_t ComClass::AnswersHeard() const
+{
+    std::shared_ptr<const ASPPacketBuilder> builder;
+    {
+        std::lock_guard guard(lock_);
+        builder = builder_;
+    }
+    return builder ? builder->AnswersHeard() : 0;
+}
+
 int ComClass::SendReadI32(int id, int sid, bool now)
 {
     return Place(now, [&](iocp::ASPPacketBuilder& builder) {

@@ -125,6 +125,9 @@ public:
     // Whether the device answered a request queued after this one on its link, a keep-alive too
     // (which a device that dropped this one may still answer).
     bool AnsweredAfter(Request request) const;
+    // How many answers the current link counted from the device (0: no link): it grows while the
+    // device answers.
+    std::uint64_t AnswersHeard() const;
     // The writes queued from now on push the program's values into the device, as a load, until
     // WritesEnd: refused when it answers them with errors and acknowledges none.
     LoadTicket ExpectWritesAnswered();
