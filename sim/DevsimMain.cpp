@@ -42,6 +42,7 @@ struct Options {
     std::string description = SONVARD_DATA_DIR "/dspobj.xml$";
     bool refuseStores = false;
     bool refuseLoad = false;
+    bool refuseWrites = false;
     int extraId = -1; // objects (extraId, 0) to (extraId, extraCount - 1) beyond the description
     int extraCount = 0;
     bool wrongToken = false;
@@ -60,6 +61,9 @@ struct Options {
     int pushObjects = 1;
     std::vector<sim::ObjectList::Object> pushAlso;
     int pushForMs = 0;
+    int pushBeginsWith = sim::PushWithLink;
+    int pushFirstMs = -1;
+    int pushPauseMs = 0;
     int pushCount = -1;
     int pushReadObjectsMs = 0;
     bool ackLoadLast = false;
@@ -143,7 +147,15 @@ const char* const kUsage =
     "  --push-also ID:SID[,ID:SID...]  each push also sends these objects, in the same\n"
     "                    frame (--push 9:2:500 --push-also 48:100,48:101,48:102,48:103,\n"
     "                    48:104: every object the live cycle reads, every 500 ms)\n"
+    "  --push-with WHAT  the pushes on a link begin with: link (at once, the default),\n"
+    "                    write (the first write the device receives), load (its load\n"
+    "                    command: pushes from the start of a load)\n"
+    "  --push-first MS   the first push MS milliseconds after the pushes began (default:\n"
+    "                    one period after)\n"
     "  --push-for MS     the pushes on a link stop MS milliseconds after they began on it\n"
+    "  --push-pause MS   pushes in bursts: once stopped (--push-for), they begin again MS\n"
+    "                    milliseconds later, or with the next write or load command after\n"
+    "                    that (--push-with)\n"
     "  --push-count N    push N times in all, then no more (1: once, a period after the\n"
     "                    first link came up)\n"
     "  --push-read-objects MS  send the value of each object read once more, unasked,\n"
@@ -155,9 +167,13 @@ const char* const kUsage =
     "  --drop-mid-frame  when dropping, send half an answer frame first\n"
     "  --refuse-stores   answer the preset and speaker store commands with an error\n"
     "  --refuse-load     answer the load command (1 to (1, 100)) with an error, send nothing\n"
+    "  --refuse-writes   answer every write with an error, when done with it (--write-time),\n"
+    "                    store nothing; reads are answered as before\n"
     "  --wrong-token     report another daisy-chain token than the one received\n"
-    "  --keepalive-only  answer the link's keep-alive only, no other request\n"
-    "  --object-zero-only  answer reads of object 0 only (with an error), no other request\n"
+    "  --keepalive-only  answer the link's keep-alive only, no other request; the pushes\n"
+    "                    go on (a device hung behind a live network side)\n"
+    "  --object-zero-only  answer reads of object 0 only (with an error), no other request;\n"
+    "                    the pushes go on\n"
     "  --write-time MS   work MS milliseconds on each write, one after the other; each\n"
     "                    write is answered when it is done, the requests behind it then\n"
     "  --ack-load-last   acknowledge the load command (1 to (1, 100)) after its values,\n"
@@ -262,6 +278,20 @@ int ParseOptions(int argc, char** argv, Options& options)
             options.refuseStores = true;
         } else if (arg == "--refuse-load") {
             options.refuseLoad = true;
+        } else if (arg == "--refuse-writes") {
+            options.refuseWrites = true;
+        } else if (arg == "--push-with" && hasValue) {
+            const std::string_view what(argv[++i]);
+            if (what == "link")
+                options.pushBeginsWith = sim::PushWithLink;
+            else if (what == "write")
+                options.pushBeginsWith = sim::PushWithWrite;
+            else if (what == "load")
+                options.pushBeginsWith = sim::PushWithLoad;
+            else {
+                std::fprintf(stderr, "devsim: bad value for --push-with (link, write or load)\n");
+                return -1;
+            }
         } else if (arg == "--extra-objects" && hasValue) {
             if (!ParseExtraObjects(argv[++i], options)) {
                 std::fprintf(stderr, "devsim: bad value for --extra-objects (id:count)\n");
@@ -320,7 +350,8 @@ int ParseOptions(int argc, char** argv, Options& options)
                                 || arg == "--manufacturer" || arg == "--module" || arg == "--serial"
                                 || arg == "--rebind-delay" || arg == "--empty-frames"
                                 || arg == "--seed" || arg == "--write-time" || arg == "--push-objects"
-                                || arg == "--push-for" || arg == "--push-count" || arg == "--push-read-objects")) {
+                                || arg == "--push-for" || arg == "--push-count" || arg == "--push-read-objects"
+                                || arg == "--push-first" || arg == "--push-pause")) {
             int value = 0;
             if (!ParseInt(argv[++i], value) || value < 0) {
                 std::fprintf(stderr, "devsim: bad value for %s\n", argv[i - 1]);
@@ -360,6 +391,10 @@ int ParseOptions(int argc, char** argv, Options& options)
                 options.pushCount = value;
             else if (arg == "--push-read-objects")
                 options.pushReadObjectsMs = value;
+            else if (arg == "--push-first")
+                options.pushFirstMs = value;
+            else if (arg == "--push-pause")
+                options.pushPauseMs = value;
             else
                 options.dropAfter = value;
         } else {
@@ -384,6 +419,9 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.pushObjects = options.pushObjects;
     faults.pushAlso.Set(options.pushAlso);
     faults.pushForMs = options.pushForMs;
+    faults.pushBeginsWith = options.pushBeginsWith;
+    faults.pushFirstMs = options.pushFirstMs;
+    faults.pushPauseMs = options.pushPauseMs;
     faults.pushesLeft = options.pushCount;
     faults.pushReadObjectsMs = options.pushReadObjectsMs;
     faults.ackLoadAfterValues = options.ackLoadLast;
@@ -393,6 +431,7 @@ void ApplyFaults(sim::SimDevice& device, const Options& options)
     faults.dropMidFrame = options.dropMidFrame;
     faults.refuseStores = options.refuseStores;
     faults.refuseLoadAll = options.refuseLoad;
+    faults.refuseWrites = options.refuseWrites;
     faults.wrongChainToken = options.wrongToken;
     faults.keepAliveOnly = options.keepAliveOnly;
     faults.objectZeroOnly = options.objectZeroOnly;

@@ -22,6 +22,8 @@ std::vector<std::uint8_t> CodeBytes(std::int32_t code)
     return bytes;
 }
 
+} // namespace
+
 bool IsLoadAll(const ASPPacket& packet)
 {
     std::int32_t value = 0;
@@ -30,6 +32,8 @@ bool IsLoadAll(const ASPPacket& packet)
     std::memcpy(&value, packet.Payload(), sizeof value);
     return value == 1;
 }
+
+namespace {
 
 std::uint8_t TypeByte(int kind, int elementType)
 {
@@ -220,7 +224,7 @@ SimDevice::Reply SimDevice::Respond(const std::uint8_t* frame)
             return;
         }
         DeviceBehaviour* const behaviour = behaviour_;
-        if ((faults_.refuseLoadAll && IsLoadAll(packet))
+        if (faults_.refuseWrites || (faults_.refuseLoadAll && IsLoadAll(packet))
             || (behaviour && behaviour->Refuses(*this, packet.Id(), packet.Sid(), packet.Payload(), packet.PayloadLength())))
             return error(kSimErrorRefused);
         switch (store_.Write(packet.Id(), packet.Sid(), packet.ElementType(), packet.Payload(),
@@ -296,22 +300,85 @@ std::vector<std::vector<ReceivedPacket>> SimDevice::ReceivedFrames() const
 
 void SimDevice::NoteAnswersQueued(int packets)
 {
+    if (packets > 0 && answersWaiting_ == 0) {
+        std::lock_guard guard(gapLock_);
+        lastAnswerLeft_ = std::chrono::steady_clock::now(); // the device owes from now on
+    }
     const int waiting = answersWaiting_ += packets;
     if (waiting > mostAnswersWaiting_)
         mostAnswersWaiting_ = waiting;
 }
 
+void SimDevice::NoteAnswersDropped(int packets)
+{
+    if (packets > 0 && answersWaiting_ > 0) { // the gap ends with the answers it owed
+        std::lock_guard guard(gapLock_);
+        const auto gap = std::chrono::steady_clock::now() - lastAnswerLeft_;
+        longestAnswerGapMs_ = std::max(
+            longestAnswerGapMs_, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count()));
+    }
+    answersWaiting_ -= packets;
+}
+
 void SimDevice::NoteAnswersSent(int packets, int waitMs)
 {
+    if (packets > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard guard(gapLock_);
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastAnswerLeft_).count();
+        longestAnswerGapMs_ = std::max(longestAnswerGapMs_, static_cast<int>(gap));
+        lastAnswerLeft_ = now;
+    }
     answersWaiting_ -= packets;
+    answersSent_ += packets;
     if (waitMs > longestAnswerWaitMs_)
         longestAnswerWaitMs_ = waitMs;
 }
 
+void SimDevice::NoteReadsQueued(const std::vector<std::uint32_t>& objects)
+{
+    std::lock_guard guard(readsLock_);
+    for (const std::uint32_t object : objects)
+        mostReadsOfOne_ = std::max(mostReadsOfOne_, ++readsWaiting_[object]);
+}
+
+void SimDevice::NoteReadsGone(const std::vector<std::uint32_t>& objects)
+{
+    std::lock_guard guard(readsLock_);
+    for (const std::uint32_t object : objects)
+        if (const auto waiting = readsWaiting_.find(object); waiting != readsWaiting_.end() && --waiting->second <= 0)
+            readsWaiting_.erase(waiting);
+}
+
+int SimDevice::MostReadsOfOneObjectWaiting() const
+{
+    std::lock_guard guard(readsLock_);
+    return mostReadsOfOne_;
+}
+
 void SimDevice::ClearAnswerWaits()
 {
+    {
+        std::lock_guard guard(readsLock_);
+        mostReadsOfOne_ = 0;
+        for (const auto& [object, waiting] : readsWaiting_)
+            mostReadsOfOne_ = std::max(mostReadsOfOne_, waiting);
+    }
     mostAnswersWaiting_ = answersWaiting_.load();
     longestAnswerWaitMs_ = 0;
+    std::lock_guard guard(gapLock_);
+    longestAnswerGapMs_ = 0;
+    lastAnswerLeft_ = std::chrono::steady_clock::now();
+}
+
+int SimDevice::LongestAnswerGapMs() const
+{
+    std::lock_guard guard(gapLock_);
+    int gap = longestAnswerGapMs_;
+    if (answersWaiting_ > 0) // the gap going on now
+        gap = std::max(gap, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - lastAnswerLeft_).count()));
+    return gap;
 }
 
 int SimDevice::LongestQuietMs() const

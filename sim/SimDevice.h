@@ -10,13 +10,25 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace iocp {
+class ASPPacket;
+}
 
 namespace sim {
 
 class DeviceBehaviour;
 class ObjectSource;
+
+// What begins the pushes of the push fault on a link (DeviceFaults::pushBeginsWith).
+enum PushBegin : int {
+    PushWithLink = 0,  // the link itself: the pushes begin as soon as they are switched on
+    PushWithWrite = 1, // a write the device receives (a burst of writes: a preset selected)
+    PushWithLoad = 2,  // the load command the device receives: pushes from the start of its load
+};
 
 enum GarbageMode : int {
     GarbageNone = 0,
@@ -59,12 +71,15 @@ struct DeviceFaults {
     std::atomic<bool> refuseStores{false};  // preset and speaker store commands get an error answer
     // The load command, 1 written to (1, 100), gets an error answer, and no value follows it.
     std::atomic<bool> refuseLoadAll{false};
+    // Every write is refused: answered with an error (code 4) when the device is done with it
+    // (writeTimeMs), nothing stored; reads are answered as before.
+    std::atomic<bool> refuseWrites{false};
     std::atomic<bool> wrongChainToken{false}; // the daisy chain reports another token than it got
     // Hung behind a live network side: only the link's keep-alive read (0, 0) is answered, every
-    // other request is taken and left unanswered.
+    // other request is taken and left unanswered. The pushes go on.
     std::atomic<bool> keepAliveOnly{false};
     // Hung behind a network side that answers every read of object 0 (none is held: an error),
-    // and leaves every other request unanswered.
+    // and leaves every other request unanswered. The pushes go on.
     std::atomic<bool> objectZeroOnly{false};
     // Writes are slow: the device works on each write this many milliseconds, one after the other,
     // from the moment it could turn to the write's frame (it arrived and the answers before it
@@ -95,8 +110,16 @@ struct DeviceFaults {
     // Objects sent with every push too, after the push's own, in the same frame (each counts as
     // a value sent unasked).
     ObjectList pushAlso;
+    // What begins the pushes on a link: the link itself (as soon as the pushes are on), a write
+    // the device receives, or its load command (PushBegin).
+    std::atomic<int> pushBeginsWith{0};
+    // The first push this many milliseconds after the pushes began (-1: one period after).
+    std::atomic<int> pushFirstMs{-1};
     // The pushes on a link stop this many milliseconds after they began on it (0: no end).
     std::atomic<int> pushForMs{0};
+    // Pushes in bursts: once they stopped (pushForMs), they begin again this many milliseconds
+    // later, or with the next write or load command that begins them (0: never again).
+    std::atomic<int> pushPauseMs{0};
     // A device that sends each value it was asked for once more: this many milliseconds after the
     // answer to a read of a held object left, that object's value is sent unasked (0: never;
     // nothing while silent).
@@ -110,6 +133,8 @@ struct DeviceFaults {
 // Control object: writing 1 makes the device send the values of all its objects.
 constexpr std::uint16_t kSimLoadAllId = 1;
 constexpr std::uint16_t kSimLoadAllSid = 100;
+// Whether a packet is the load command: 1 written to the load-all control object.
+bool IsLoadAll(const iocp::ASPPacket& packet);
 
 // Error codes a simulated device answers with.
 constexpr std::int32_t kSimErrorNoObject = 1;
@@ -182,8 +207,16 @@ public:
     // and the longest the device held one between its request's arrival and the moment its pace
     // and delays let it leave, since the record was last cleared.
     int AnswersWaiting() const { return answersWaiting_; }
+    // Answer packets that left the device on its links, in all (values sent unasked aside).
+    int AnswersSent() const { return answersSent_; }
     int MostAnswersWaiting() const { return mostAnswersWaiting_; }
+    // The most values answering reads of one object that waited to leave at once (two: the device
+    // owed two reads of an object), since ClearAnswerWaits().
+    int MostReadsOfOneObjectWaiting() const;
     int LongestAnswerWaitMs() const { return longestAnswerWaitMs_; }
+    // The longest the device went without an answer packet leaving while one waited, since
+    // ClearAnswerWaits() (what a peer that times the device's answers sees of it).
+    int LongestAnswerGapMs() const;
     void ClearAnswerWaits();
     // The packets of the last frames received (oldest first, at most kFrameRecordSize frames).
     std::vector<std::vector<ReceivedPacket>> ReceivedFrames() const;
@@ -204,6 +237,11 @@ private:
     // Simulator thread: packets queued to leave, and packets that left after waiting waitMs.
     void NoteAnswersQueued(int packets);
     void NoteAnswersSent(int packets, int waitMs);
+    // Simulator thread: packets queued to leave that never will (the link closed or the device hung).
+    void NoteAnswersDropped(int packets);
+    // Simulator thread: values answering reads of these objects (SimObjectKey) queued, and left or dropped.
+    void NoteReadsQueued(const std::vector<std::uint32_t>& objects);
+    void NoteReadsGone(const std::vector<std::uint32_t>& objects);
     // Simulator thread: closes or reopens the listener as the refuseConnections fault asks.
     void FollowConnectionFault();
 
@@ -219,9 +257,16 @@ private:
     std::atomic<int> connections_{0};
     std::atomic<int> openConnections_{0};
     std::atomic<int> answersWaiting_{0};
+    std::atomic<int> answersSent_{0};
     std::atomic<int> mostAnswersWaiting_{0};
     std::atomic<int> longestAnswerWaitMs_{0};
     std::atomic<int> unaskedValues_{0};
+    mutable std::mutex gapLock_;
+    std::chrono::steady_clock::time_point lastAnswerLeft_{}; // under gapLock_: the last answer, or when they began to wait
+    int longestAnswerGapMs_ = 0;                             // under gapLock_
+    mutable std::mutex readsLock_;
+    std::unordered_map<std::uint32_t, int> readsWaiting_; // under readsLock_: by object
+    int mostReadsOfOne_ = 0;                              // under readsLock_
     mutable std::mutex recordLock_;
     std::deque<std::vector<ReceivedPacket>> frames_;
     int framesReceived_ = 0;

@@ -14,6 +14,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sim {
 
@@ -272,7 +273,7 @@ int Simulator::NextTimeoutMs() const
         std::optional<std::chrono::steady_clock::time_point> nextReadPush;
         if (!client->readPushes.empty())
             nextReadPush = client->readPushes.front().due;
-        for (const auto& next : {client->nextEmptyFrame, client->nextPush, nextReadPush})
+        for (const auto& next : {client->nextEmptyFrame, client->nextPush, nextReadPush, NextPushRun(*client)})
             if (next) {
                 const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
                 timeout = std::clamp(static_cast<int>(wait), 0, timeout);
@@ -387,6 +388,7 @@ void Simulator::HandleFrame(Client& client, const std::uint8_t* frame)
     if (client.closed || (!client.output.empty() && client.output.back().closeAfter))
         return;
     DeviceFaults& faults = client.device->Faults();
+    NotePushCue(client, frame);
     SimDevice::Reply reply = client.device->Respond(frame);
     const int dropAfter = faults.dropAfterFrames;
     const bool drop = dropAfter > 0 && ++client.frames >= dropAfter;
@@ -449,6 +451,7 @@ void Simulator::Queue(Client& client, std::vector<std::uint8_t> bytes, bool clos
         return;
     }
     const int packets = CountPackets(bytes);
+    client.device->NoteReadsQueued(readValues);
     client.output.push_back({due, std::move(bytes), closeAfter, now, packets, std::move(readValues)});
     client.device->NoteAnswersQueued(packets);
 }
@@ -477,6 +480,7 @@ void Simulator::QueuePaced(Client& client, std::vector<std::uint8_t> bytes, bool
                 read.push_back(*mark);
                 readValues.erase(mark);
             }
+            client.device->NoteReadsQueued(read);
             client.output.push_back({client.pacedUntil, writer.Finish(), false, now, 1, std::move(read)});
             client.device->NoteAnswersQueued(1);
             any = true;
@@ -534,8 +538,10 @@ bool Simulator::HangsBefore(Client& client, const Outgoing& next)
 
 void Simulator::DropOutput(Client& client)
 {
-    for (const Outgoing& outgoing : client.output)
-        client.device->NoteAnswersSent(outgoing.packets, 0);
+    for (const Outgoing& outgoing : client.output) {
+        client.device->NoteAnswersDropped(outgoing.packets);
+        client.device->NoteReadsGone(outgoing.readValues);
+    }
     client.output.clear();
     // Nothing waits now: a later answer leaves at the pace from when it is queued.
     client.pacedUntil = {};
@@ -573,36 +579,81 @@ void Simulator::PushValueWhenDue(Client& client)
 {
     DeviceFaults& faults = client.device->Faults();
     const int period = faults.pushPeriodMs;
-    if (period <= 0)
+    if (period <= 0) {
         client.pushesBegan.reset();
+        client.pushesEnded.reset();
+        client.pushCue = false;
+    }
     if (period <= 0 || faults.silent || faults.pushesLeft == 0) {
         client.nextPush.reset();
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (!client.pushesBegan)
-        client.pushesBegan = now;
+    if (!client.pushesBegan && !BeginPushes(client, now))
+        return;
     if (const int pushFor = faults.pushForMs; pushFor > 0 && now >= *client.pushesBegan + std::chrono::milliseconds(pushFor)) {
+        client.pushesBegan.reset();
+        client.pushesEnded = now;
         client.nextPush.reset();
         return;
     }
-    if (client.nextPush && now < *client.nextPush)
+    if (!client.nextPush) // the pushes resume: the next one a period from now
+        client.nextPush = now + std::chrono::milliseconds(period);
+    if (now < *client.nextPush)
         return;
-    if (client.nextPush) {
-        const bool newObjects = faults.pushNewObjects;
-        const std::uint16_t push = client.pushes++;
-        const auto sid = static_cast<std::uint16_t>(faults.pushSid + (newObjects ? push : push % std::max(1, faults.pushObjects.load())));
-        std::vector<ObjectList::Object> objects{{faults.pushId, sid}};
-        const std::vector<ObjectList::Object> also = faults.pushAlso.Get();
-        objects.insert(objects.end(), also.begin(), also.end());
-        std::vector<std::uint8_t> values = client.device->UnaskedFrame(objects, newObjects);
-        if (!values.empty()) {
-            PushAhead(client, std::move(values));
-            if (faults.pushesLeft > 0)
-                --faults.pushesLeft;
-        }
+    const bool newObjects = faults.pushNewObjects;
+    const std::uint16_t push = client.pushes++;
+    const auto sid = static_cast<std::uint16_t>(faults.pushSid + (newObjects ? push : push % std::max(1, faults.pushObjects.load())));
+    std::vector<ObjectList::Object> objects{{faults.pushId, sid}};
+    const std::vector<ObjectList::Object> also = faults.pushAlso.Get();
+    objects.insert(objects.end(), also.begin(), also.end());
+    std::vector<std::uint8_t> values = client.device->UnaskedFrame(objects, newObjects);
+    if (!values.empty()) {
+        PushAhead(client, std::move(values));
+        if (faults.pushesLeft > 0)
+            --faults.pushesLeft;
     }
     client.nextPush = now + std::chrono::milliseconds(period);
+}
+
+void Simulator::NotePushCue(Client& client, const std::uint8_t* frame)
+{
+    const DeviceFaults& faults = client.device->Faults();
+    const int begins = faults.pushBeginsWith;
+    if (begins == PushWithLink || faults.pushPeriodMs <= 0 || client.pushesBegan)
+        return;
+    iocp::AspForEachPacket(frame, [&](const iocp::ASPPacket& packet) {
+        if (packet.Kind() == iocp::AspKindWrite && (begins == PushWithWrite || IsLoadAll(packet)))
+            client.pushCue = true;
+    });
+}
+
+bool Simulator::BeginPushes(Client& client, std::chrono::steady_clock::time_point now)
+{
+    const DeviceFaults& faults = client.device->Faults();
+    if (client.pushesEnded) {
+        const int pause = faults.pushPauseMs;
+        if (pause <= 0 || now < *client.pushesEnded + std::chrono::milliseconds(pause)) {
+            client.pushCue = false; // only a cue after the pause begins the next run
+            return false;
+        }
+    }
+    if (faults.pushBeginsWith != PushWithLink && !std::exchange(client.pushCue, false))
+        return false;
+    client.pushesBegan = now;
+    const int first = faults.pushFirstMs;
+    client.nextPush = now + std::chrono::milliseconds(first >= 0 ? first : faults.pushPeriodMs.load());
+    return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Simulator::NextPushRun(const Client& client)
+{
+    const DeviceFaults& faults = client.device->Faults();
+    const int pause = faults.pushPauseMs;
+    if (client.pushesBegan || !client.pushesEnded || pause <= 0 || faults.pushPeriodMs <= 0
+        || faults.pushBeginsWith != PushWithLink)
+        return std::nullopt;
+    return *client.pushesEnded + std::chrono::milliseconds(pause);
 }
 
 void Simulator::PushReadValuesWhenDue(Client& client)
@@ -658,6 +709,7 @@ void Simulator::WriteClient(Client& client)
         client.device->NoteAnswersSent(
             next.packets,
             static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next.due - next.queued).count()));
+        client.device->NoteReadsGone(next.readValues);
         if (const int again = client.device->Faults().pushReadObjectsMs; again > 0)
             for (const std::uint32_t object : next.readValues)
                 client.readPushes.push_back({now + std::chrono::milliseconds(again), object});

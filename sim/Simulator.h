@@ -99,7 +99,9 @@ private:
         std::optional<std::chrono::steady_clock::time_point> nextEmptyFrame; // the empty-frame fault's
         std::optional<std::chrono::steady_clock::time_point> nextPush;       // the pushed value's
         std::uint16_t pushes = 0; // values pushed on the link, for the object each push names
-        std::optional<std::chrono::steady_clock::time_point> pushesBegan; // the link's first push was planned then
+        std::optional<std::chrono::steady_clock::time_point> pushesBegan; // the pushes on the link began then
+        std::optional<std::chrono::steady_clock::time_point> pushesEnded; // their last run ended then
+        bool pushCue = false; // a write or load command came that begins the pushes
         std::deque<Push> readPushes; // the values read that the device sends once more, by due time
         std::optional<std::chrono::steady_clock::time_point> lagSince;       // the growing lag's start
         std::chrono::steady_clock::time_point pacedUntil{}; // the answer pace fault's last packet leaves then
@@ -147,6 +149,12 @@ private:
     void SendEmptyFrameWhenDue(Client& client);
     // Puts the pushed value of the pushPeriodMs fault ahead of the waiting answers when it is due.
     void PushValueWhenDue(Client& client);
+    // A write or load command in a frame received may begin the pushes on the link.
+    static void NotePushCue(Client& client, const std::uint8_t* frame);
+    // Whether the pushes on the link begin now (DeviceFaults::pushBeginsWith, pushPauseMs).
+    static bool BeginPushes(Client& client, std::chrono::steady_clock::time_point now);
+    // When the next run of pushes begins by itself after a pause; none when it does not.
+    static std::optional<std::chrono::steady_clock::time_point> NextPushRun(const Client& client);
     // Sends the values of the pushReadObjectsMs fault that are due, ahead of the waiting answers.
     void PushReadValuesWhenDue(Client& client);
     // Values sent unasked leave ahead of the answers waiting, behind one that has begun to leave.

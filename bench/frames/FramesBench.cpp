@@ -1,7 +1,8 @@
 // Frame parsing against a plain copy of the same bytes (goals: at most twice the copy for 8 MiB,
 // at most five times for 64 KiB that stay in the cache), building a packet into the open frame
 // against copying its bytes, the link's own work for a polled read against taking a frame, and the
-// record's work per answer among reads owed and for a live batch of three.
+// record's work per answer among reads owed and for a live batch of three, and its work per push
+// whatever the device pushed before.
 #include "IOCP/AspFrame.h"
 #include "IOCP/BufferStream.h"
 #include "IOCP/Connection.h"
@@ -259,6 +260,39 @@ void BM_LiveBatchOfThree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LiveBatchOfThree);
+
+// Pushes of ever new objects while a read waits for its answer, in frames of 100, after the device
+// has pushed (Arg) distinct objects: the work per push must not grow with what was pushed before.
+void BM_PushesOfNewObjects(benchmark::State& state)
+{
+    const auto before = static_cast<std::uint32_t>(state.range(0));
+    const std::uint8_t value[4] = {1, 0, 0, 0};
+    iocp::IOCPPool pool(0);
+    NullConnector connector(pool);
+    SinkConnection connection(connector);
+    iocp::ASPPacketBuilder builder(connection);
+    builder.AddRead(5, 1);
+    builder.Send(iocp::kSendNowHint);
+    std::uint32_t next = 0;
+    iocp::BufferStream in;
+    const auto deliverHundred = [&] {
+        iocp::AspFrameWriter writer;
+        for (int i = 0; i < 100; ++i, ++next)
+            writer.AddPacket(0x1A, static_cast<std::uint16_t>(3000 + (next >> 16)), static_cast<std::uint16_t>(next), value);
+        const std::vector<std::uint8_t> frame = writer.Finish();
+        in.Seek(0);
+        in.Put(frame.data(), frame.size());
+        in.SetSize(frame.size());
+        in.Seek(0);
+        builder.Receive(in);
+    };
+    while (next < before)
+        deliverHundred();
+    for (auto _ : state)
+        deliverHundred();
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_PushesOfNewObjects)->Arg(0)->Arg(4096)->Arg(1 << 20);
 
 // Anchor: the bytes of the same packet copied to the end of a buffer of the builder's size.
 void BM_CopyPacketBytes(benchmark::State& state)

@@ -176,54 +176,62 @@ bool PacketBuilder<ASPPacket>::FinishFrame()
         PacketBuilder0::Send(0);
         frameStart_ = output_.GetPos();
         flushTimerArmed_ = false;
+        readsInFrame_.clear();
         WriteFrameHeader();
     }
     // Re-armed after every frame, whether or not keep-alive was switched on.
-    clock_.Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
-    ArmAnswerCheck();
+    ArmKeepAlive(timing_.keepAliveIntervalMs);
     return true;
 }
 
 bool PacketBuilder<ASPPacket>::AddRead(std::uint16_t id, std::uint16_t sid)
 {
-    return AddFilled(kAspPacketHeaderSize,
-                     [&](std::uint8_t* at) { AspWritePacketHeader(at, kAspTypeRead, 0, id, sid); });
+    return AddFilled(kAspPacketHeaderSize, [&](std::uint8_t* at) {
+        AspWritePacketHeader(at, kAspTypeRead, 0, id, sid);
+        readsInFrame_.push_back(ObjectKey(id, sid));
+    });
 }
 
-bool PacketBuilder<ASPPacket>::Pushes(std::uint16_t id, std::uint16_t sid) const
+bool PacketBuilder<ASPPacket>::ReadOwed(std::uint16_t id, std::uint16_t sid) const
 {
-    return answers_.Pushes(ObjectKey(id, sid), clock_.Now());
+    const std::uint32_t key = ObjectKey(id, sid);
+    {
+        std::lock_guard guard(lock_);
+        if (std::find(readsInFrame_.begin(), readsInFrame_.end(), key) != readsInFrame_.end())
+            return true;
+    }
+    return answers_.ReadOwed(key);
 }
 
-void PacketBuilder<ASPPacket>::ArmAnswerCheck()
+void PacketBuilder<ASPPacket>::ArmKeepAlive(int ms)
 {
-    const std::optional<int> due = answers_.MsLeft(clock_.Now());
-    if (due && *due < timing_.keepAliveIntervalMs)
-        clock_.Add(*due, [this] { OnAnswerCheck(); }, this);
-}
-
-void PacketBuilder<ASPPacket>::OnAnswerCheck()
-{
-    base::ActivityScope busy(busy_);
-    if (answers_.IsOverdue(clock_.Now()))
-        SignalLost();
-    else
-        ArmAnswerCheck(); // what it was armed for was answered; the next may fall due first
+    const std::optional<int> lostIn = answers_.MsLeft(clock_.Now());
+    clock_.Add(lostIn ? std::min(ms, *lostIn) : ms, [this] { SendKeepAlive(); }, this);
 }
 
 void PacketBuilder<ASPPacket>::SendKeepAlive()
 {
     base::ActivityScope busy(busy_);
-    {
-        std::lock_guard guard(lock_);
-        if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
-            AspWritePacketHeader(packet, kAspTypeRead, 0, 0, 0);
-        // With no room for it, the next keep-alive is due an interval on.
-        if (!FinishFrame())
-            clock_.Add(timing_.keepAliveIntervalMs, [this] { SendKeepAlive(); }, this);
-    }
-    if (++unanswered_ >= timing_.maxUnansweredKeepAlives)
+    if (answers_.IsOverdue(clock_.Now())) {
         SignalLost();
+        return;
+    }
+    std::lock_guard guard(lock_);
+    // A frame with requests stands in for the keep-alive.
+    if (HoldsPacket()) {
+        FinishFrame();
+        return;
+    }
+    // While an answer is owed, it tells: looked at again a quarter interval on.
+    if (answers_.NeedsAnswer()) {
+        ArmKeepAlive(std::max(timing_.keepAliveIntervalMs / 4, 1));
+        return;
+    }
+    if (std::uint8_t* packet = AddData(kAspPacketHeaderSize))
+        AspWritePacketHeader(packet, kAspTypeRead, 0, 0, 0);
+    // With no room for it, the next keep-alive is due an interval on.
+    if (!FinishFrame())
+        ArmKeepAlive(timing_.keepAliveIntervalMs);
 }
 
 void PacketBuilder<ASPPacket>::SignalLost()
@@ -245,7 +253,6 @@ void PacketBuilder<ASPPacket>::Receive(BufferStream& in)
     const std::size_t consumed =
         scanner_.Scan(in.Data() + start, in.GetSize() - start,
                       [&](const std::uint8_t* frame, std::size_t) {
-                          unanswered_ = 0;
                           answers_.AnswersReceived(
                               [&](const auto& take) { scanner_.ForEachPacket(frame, take); }, now);
                           if (function)

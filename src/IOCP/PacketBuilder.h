@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace iocp {
 
@@ -75,7 +76,7 @@ protected:
     virtual void MakeRoomFor(std::size_t n);
 
     Connection& output_;
-    std::recursive_mutex lock_;
+    mutable std::recursive_mutex lock_;
     std::atomic<bool> keepAlive_{false};
     AspFrameScanner scanner_;
     std::atomic<int> framesReceived_{0};
@@ -89,10 +90,11 @@ class PacketBuilder;
 // The builder of ASP frames. Frames go out at once when asked, when they pass kFrameSizeLimit
 // bytes, or flushDelayMs after their first packet; a packet that would take a frame past
 // kAspMaxFrameSize starts a new one. A keep-alive read of (0, 0) follows keepAliveIntervalMs after
-// the last frame sent, and after maxUnansweredKeepAlives of them with no frame received the packet
-// function gets the lost signal (12 zero bytes) once. Frames from the peer do not hide a peer that
-// no longer works off what it owes: the lost signal also comes once the request at the peer's
-// position is overdue, the bound being maxUnansweredKeepAlives intervals (AnswerWatch).
+// the last frame sent, while no request that needs an answer is owed: while one is, its answer
+// tells whether the peer works, and a keep-alive queued behind a slow peer's work would only hold
+// later answers back. The packet function gets the lost signal (12 zero bytes) once, when a request
+// that needs an answer has been owed for the bound (maxUnansweredKeepAlives intervals) with no
+// answer since (AnswerWatch).
 // Threading: see PacketBuilder0; the timed jobs run on the clock's timer thread and call the
 // packet function there for the lost signal. The destructor waits for running timed jobs of this
 // builder; it must not run from one of them. A connection has one builder at a time: the previous
@@ -116,17 +118,18 @@ public:
     bool FinishFrame();
     // Places a read of (id, sid); false when it found no room.
     bool AddRead(std::uint16_t id, std::uint16_t sid);
-    // Whether the peer pushed (id, sid) within the bound (AnswerWatch).
-    bool Pushes(std::uint16_t id, std::uint16_t sid) const;
+    // Whether a read of (id, sid) waits in the open frame or is owed by the peer.
+    bool ReadOwed(std::uint16_t id, std::uint16_t sid) const;
+    // Timed job, and at once when keep-alive is switched on: gives the lost signal when the peer
+    // has answered nothing owed for the bound; else sends the keep-alive unless an answer is owed.
     void SendKeepAlive();
     void OnFlushTimer();
-    // Timed job: gives the lost signal when the peer shows no progress in time.
-    void OnAnswerCheck();
     // The next write of (id, sid) to leave is a load command: the peer sends its values, which no
-    // read asks for. Returns the load's number (AnswerWatch).
-    std::uint32_t ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid)
+    // read asks for, up to the next read of (endId, endSid), its end marker. Returns the load's
+    // number (AnswerWatch).
+    std::uint32_t ExpectLoadAfterWrite(std::uint16_t id, std::uint16_t sid, std::uint16_t endId, std::uint16_t endSid)
     {
-        return answers_.ExpectLoadAfterWrite(id, sid);
+        return answers_.ExpectLoadAfterWrite(ObjectKey(id, sid), ObjectKey(endId, endSid));
     }
     AnswerWatch::LoadOutcome LoadOutcomeOf(std::uint32_t load) const { return answers_.LoadOutcomeOf(load); }
     std::uint32_t ExpectWritesAnswered(std::uint64_t first) { return answers_.ExpectWritesAnswered(first); }
@@ -135,10 +138,9 @@ public:
     // gets (AnswerWatch).
     std::uint64_t Position() const { return answers_.Position(); }
     std::uint64_t NextToLeave() const { return answers_.NextRequest(); }
-    // The last request the peer answered, a keep-alive answered ahead too (AnswerWatch).
+    // The last request the peer answered (AnswerWatch).
     std::uint64_t LastAnswered() const { return answers_.LastAnswered(); }
-
-    int UnansweredKeepAlives() const { return unanswered_; }
+    std::uint64_t AnswersHeard() const { return answers_.AnswersHeard(); }
 
 protected:
     void MakeRoomFor(std::size_t n) override;
@@ -146,8 +148,8 @@ protected:
 private:
     std::shared_ptr<const PacketFunction> CurrentPacketFunction();
     void WriteFrameHeader();
-    // Arms OnAnswerCheck when the deadline falls before the next keep-alive.
-    void ArmAnswerCheck();
+    // Arms SendKeepAlive in ms, or sooner when the link would be lost before.
+    void ArmKeepAlive(int ms);
     // Under lock_: whether the open frame holds a packet.
     bool HoldsPacket() const;
     // The lost signal, once; on the timer thread only, where no sender's lock is held.
@@ -158,9 +160,9 @@ private:
     std::shared_ptr<const PacketFunction> packetFunction_;
     bool flushTimerArmed_ = false; // under lock_
     base::ActivityCount busy_; // timer jobs of this builder running now
-    std::atomic<int> unanswered_{0};
     std::atomic<bool> lostSignalled_{false};
     std::size_t frameStart_ = 0; // under lock_
+    std::vector<std::uint32_t> readsInFrame_; // under lock_: the reads of the open frame
     const LinkTiming timing_;
     LinkClock& clock_;
     AnswerWatch answers_;

@@ -147,10 +147,10 @@ void ComClass::SetLinkTiming(const iocp::LinkTiming& timing)
     timing_ = timing;
 }
 
-bool ComClass::Pushes(int id, int sid) const
+bool ComClass::ReadOwed(int id, int sid) const
 {
     std::lock_guard guard(lock_);
-    return builder_ && builder_->Pushes(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
+    return builder_ && builder_->ReadOwed(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
 }
 
 int ComClass::AnswerLimitMs() const
@@ -786,12 +786,13 @@ int ComClass::WriteBytes(std::uint8_t type, int id, int sid, const void* payload
     });
 }
 
-ComClass::LoadTicket ComClass::ExpectLoadAfterWrite(int id, int sid)
+ComClass::LoadTicket ComClass::ExpectLoadAfterWrite(int id, int sid, int endId, int endSid)
 {
     std::lock_guard guard(lock_);
     if (!builder_)
         return {};
-    return {linkNumber_, builder_->ExpectLoadAfterWrite(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid))};
+    return {linkNumber_, builder_->ExpectLoadAfterWrite(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid),
+                                                        static_cast<std::uint16_t>(endId), static_cast<std::uint16_t>(endSid))};
 }
 
 ComClass::LoadOutcome ComClass::LoadOutcomeOf(const LoadTicket& load) const
@@ -860,6 +861,16 @@ bool ComClass::AnsweredAfter(Request request) const
         builder = builder_;
     }
     return builder->LastAnswered() > (request & kOnLink);
+}
+
+std::uint64_t ComClass::AnswersHeard() const
+{
+    std::shared_ptr<const ASPPacketBuilder> builder;
+    {
+        std::lock_guard guard(lock_);
+        builder = builder_;
+    }
+    return builder ? builder->AnswersHeard() : 0;
 }
 
 int ComClass::SendReadI32(int id, int sid, bool now)

@@ -103,8 +103,9 @@ public:
     };
     using LoadOutcome = iocp::AnswerWatch::LoadOutcome;
     // The next write of (id, sid) on the current link is a load command: the device sends the
-    // values it holds, which nobody reads; while they arrive, it counts as answering.
-    LoadTicket ExpectLoadAfterWrite(int id, int sid);
+    // values it holds, which nobody reads, up to the answer of the next read of (endId, endSid);
+    // while they arrive, it counts as answering.
+    LoadTicket ExpectLoadAfterWrite(int id, int sid, int endId, int endSid);
     // What the device answered to that load: Unknown once its link is gone (or for no load).
     LoadOutcome LoadOutcomeOf(const LoadTicket& load) const;
 
@@ -124,18 +125,21 @@ public:
     // Whether the device answered a request queued after this one on its link, a keep-alive too
     // (which a device that dropped this one may still answer).
     bool AnsweredAfter(Request request) const;
+    // How many answers the current link counted from the device (0: no link): it grows while the
+    // device answers.
+    std::uint64_t AnswersHeard() const;
     // The writes queued from now on push the program's values into the device, as a load, until
     // WritesEnd: refused when it answers them with errors and acknowledges none.
     LoadTicket ExpectWritesAnswered();
     void WritesEnd(const LoadTicket& push);
 
-    // Whether the device pushed the object on the current link within AnswerLimitMs: its pushes
-    // keep its value current, so a read of it may be left out. False once they stopped that long.
-    bool Pushes(int id, int sid) const;
+    // Whether a read of the object is queued or owed on the current link: one read of an object
+    // at a time is enough, whatever the device's pace.
+    bool ReadOwed(int id, int sid) const;
 
     int GetState() const { return state_; }
-    // How long a read waits for its answer before the link counts as lost, with the timings of
-    // the next connect.
+    // How long the link waits for an answer to what is owed before it counts as lost, with the
+    // timings of the next connect.
     int AnswerLimitMs() const;
     std::string GetHost() const;
     int GetPort() const;

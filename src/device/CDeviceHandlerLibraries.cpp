@@ -571,17 +571,21 @@ int CDeviceHandler::DumpLibraryToDevice(int number, const model::ObjectList& ent
     const comm::ComClass::Request store = storeSent ? com.LastRequest() : 0;
     PublishFromHandler<int>(Lib::kTransferMarker, {0}, HandlerFlag::FromDevice, nullptr);
     // The store's answer is owed from when the device reaches the store: what it was sent before
-    // (the entry's values) it works off first, watched by the link's own bound meanwhile. A link
-    // lost meanwhile brings no answer.
+    // (the entry's values) it works off first, watched by the link's own bound meanwhile. A push
+    // taken for the answer of a read behind the store passes it early, so the time-out runs from
+    // the device's last answer since. A link lost meanwhile brings no answer.
     using Progress = comm::ComClass::RequestProgress;
     std::optional<std::chrono::steady_clock::time_point> reached;
+    std::uint64_t heard = 0;
     while (GetLastError() == Lib::kBusy) {
         if (IsTransferCanceled())
             return kTransferCanceled;
         const auto now = std::chrono::steady_clock::now();
         const Progress progress = com.Progress(store);
-        if (!reached && progress != Progress::Ahead)
+        if (progress != Progress::Ahead && (!reached || com.AnswersHeard() != heard)) {
             reached = now;
+            heard = com.AnswersHeard();
+        }
         if (progress == Progress::Gone || (reached && now - *reached >= std::chrono::milliseconds(Lib::kStoreTimeoutMs))) {
             SetLastError(Lib::kTimedOut);
             break;

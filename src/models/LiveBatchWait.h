@@ -1,8 +1,8 @@
 #pragma once
 
-// The live cycle's last batch of reads, until the device has dealt with it. The link's record of
-// what the device owes decides what an answer answers: the batch is answered once the device has
-// dealt with the batch's last read there, whatever values it sends unasked meanwhile.
+// The live cycle's batch of reads that it follows, until the device has dealt with it. The link's
+// record of what the device owes decides what an answer answers: the batch is answered once the
+// device has dealt with the batch's last read there, whatever values it sends unasked meanwhile.
 // Thread-safe: a batch begins on the GUI thread, answers arrive on a connection worker.
 
 #include "comm/ComClass.h"

@@ -2,7 +2,6 @@
 
 #include "models/FamilyTraits.h"
 
-#include <utility>
 
 namespace models {
 
@@ -62,8 +61,7 @@ void LivePoller::AddShortReads(std::vector<Obj>& reads) const
 
 bool LivePoller::HasCountdown() const { return TraitsOf(family_).beam == nullptr; }
 
-LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched, bool lastBatchWaits,
-                                   bool readingsDue)
+LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool watched, bool readingsDue)
 {
     Batch batch;
     if (libraryUpdating || (TraitsOf(family_).beam && !connected))
@@ -71,25 +69,16 @@ LivePoller::Batch LivePoller::Step(bool connected, bool libraryUpdating, bool wa
     const bool longDue = Due(longCounter_, kLongPeriod);
     const bool shortDue = Due(shortCounter_, kShortPeriod);
     batch.countdown = shortDue && HasCountdown();
-    if (!connected) {
-        longOwed_ = shortOwed_ = false;
+    if (!connected)
         return batch;
-    }
-    if (lastBatchWaits) {
-        longOwed_ = longOwed_ || longDue;
-        shortOwed_ = shortOwed_ || shortDue;
-        return batch;
-    }
-    const bool withLong = longDue || std::exchange(longOwed_, false);
-    const bool withShort = shortDue || std::exchange(shortOwed_, false);
-    batch.readings = watched || withLong || readingsDue;
+    batch.readings = watched || longDue || readingsDue;
     if (batch.readings)
         batch.reads = liveBlocks_;
-    if (withLong)
+    if (longDue)
         AddLongReads(batch.reads);
-    if (withShort)
+    if (shortDue)
         AddShortReads(batch.reads);
-    if (withShort && batch.reads.empty())
+    if (shortDue && batch.reads.empty())
         batch.reads.push_back(Obj(kLiveId, kStatusWordSid));
     return batch;
 }

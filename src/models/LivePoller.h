@@ -8,9 +8,8 @@
 // slowly changing status objects; and when the identify display counts down. A device whose
 // call would read nothing at a short-batch call is asked its status word then, so that a device
 // that stopped answering is noticed within the link's bound whether or not the user watches it.
-// While the last batch sent still waits for its answers, no new one goes out: a device slower
-// than the cycle keeps a short queue, and what fell due meanwhile goes with the next batch.
-// Each handler has
+// The handler leaves out of a call's reads each object a read of which the device still owes, so
+// that a device slower than the cycle keeps one read of each object queued. Each handler has
 // its own counters, so every device gets its batches after every 100 and every 10 of its own
 // calls (with the 100 ms tick: every 10 s and every second). All reads of a call go out
 // together, in one frame.
@@ -50,10 +49,9 @@ public:
 
     explicit LivePoller(ModelFamily family);
 
-    // One call of the cycle; lastBatchWaits: the device has not yet answered the last batch;
-    // readingsDue: the live blocks are to be read whether or not the user watches the device.
-    Batch Step(bool connected, bool libraryUpdating, bool watched = true, bool lastBatchWaits = false,
-               bool readingsDue = false);
+    // One call of the cycle; readingsDue: the live blocks are to be read whether or not the user
+    // watches the device.
+    Batch Step(bool connected, bool libraryUpdating, bool watched = true, bool readingsDue = false);
     // Counts one call for the reconnect check: true on every tenth call.
     bool CountReconnectCall();
 
@@ -72,9 +70,6 @@ private:
     std::vector<model::Obj> liveBlocks_;
     int longCounter_ = kLongPeriod;
     int shortCounter_ = kShortPeriod;
-    // Batches that fell due while the last batch waited.
-    bool longOwed_ = false;
-    bool shortOwed_ = false;
     int calls_ = 0;
 };
 

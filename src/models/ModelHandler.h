@@ -279,7 +279,7 @@ private:
     void NoteLiveValue(int id, int sid);
     // An error answered a read of (id, sid): one of a live block counts against the device.
     void NoteLiveError(int id, int sid);
-    void LeaveOutPushed(std::vector<model::Obj>& reads) const;
+    void LeaveOutOwed(std::vector<model::Obj>& reads) const;
     // The device dealt with the live batch's reads, with values or errors.
     void LiveBatchAnswered();
     // A link came or went: no batch of the cycle waits on it, nor is judged.

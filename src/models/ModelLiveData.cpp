@@ -45,16 +45,21 @@ int ModelHandler::PopulateLiveData()
         LiveBatchAnswered();
     // Its answers' callbacks ran by now (but for one racing this tick, which counts neither way).
     liveReadings_.JudgeBatch();
-    LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, liveBatch_.Waits(com), ReadingsDue());
-    LeaveOutPushed(batch.reads);
+    LivePoller::Batch batch = livePoller_.Step(ownDevice, updating, watched, ReadingsDue());
+    LeaveOutOwed(batch.reads);
     // A batch left with nothing to read is not sent: nothing waits for it, and the link's
-    // keep-alive goes out in its place.
+    // keep-alive goes out in its place. The cycle follows one batch at a time until the device has
+    // dealt with it; the reads of later ticks meanwhile go out untracked, so that a device slower
+    // than the cycle still has a batch that ends.
     if (!batch.reads.empty()) {
-        liveReadings_.BatchSent(batch.reads);
+        const bool tracked = !liveBatch_.Open();
+        if (tracked)
+            liveReadings_.BatchSent(batch.reads);
         for (const model::Obj key : batch.reads)
             com.SendReadI32(key.id, key.sid, false);
         // Noted while the reads still wait for their frame to leave.
-        liveBatch_.Begin(com.LastRequest());
+        if (tracked)
+            liveBatch_.Begin(com.LastRequest());
     }
     if (batch.countdown)
         CountDownIdentify();
@@ -65,11 +70,11 @@ int ModelHandler::PopulateLiveData()
     return 0;
 }
 
-// A live block the device pushed within the link's bound is kept current by its pushes: it is not
-// read, until its pushes stop. The status reads go as they are.
-void ModelHandler::LeaveOutPushed(std::vector<model::Obj>& reads) const
+// An object the device still owes a read of is not asked again: its answer is on its way, and a
+// device slower than the cycle keeps one read of each object queued, however often it pushes.
+void ModelHandler::LeaveOutOwed(std::vector<model::Obj>& reads) const
 {
-    std::erase_if(reads, [&](const model::Obj key) { return liveReadings_.IsReading(key) && com.Pushes(key.id, key.sid); });
+    std::erase_if(reads, [&](const model::Obj key) { return com.ReadOwed(key.id, key.sid); });
 }
 
 // The serial is asked again once the device has answered something sent after the question but
@@ -100,7 +105,7 @@ void ModelHandler::NoteLiveValue(int id, int sid)
 {
     const model::Obj key{uint16_t(id), uint16_t(sid)};
     if (liveReadings_.IsReading(key))
-        liveReadings_.ValueCame(key, com.Pushes(id, sid), SteadyMs());
+        liveReadings_.ValueCame(key, SteadyMs());
     NoteLiveAnswer();
 }
 

@@ -195,7 +195,7 @@ int ModelHandler::OnConnected()
 int ModelHandler::LoadAll()
 {
     loadGate_.BeginLoad();
-    const comm::ComClass::LoadTicket load = com.ExpectLoadAfterWrite(Dev::kControlId, Dev::kLoadAllSid);
+    const comm::ComClass::LoadTicket load = com.ExpectLoadAfterWrite(Dev::kControlId, Dev::kLoadAllSid, 0, Dev::kLoadEndSid);
     {
         std::lock_guard guard(lifeLoadLock_);
         lifeLoad_ = load;

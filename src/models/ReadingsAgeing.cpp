@@ -37,10 +37,9 @@ void ReadingsAgeing::ForgetBatch()
     batchReads_.store(0);
 }
 
-void ReadingsAgeing::ValueCame(model::Obj key, bool pushed, Ms now)
+void ReadingsAgeing::ValueCame(model::Obj key, Ms now)
 {
-    const std::size_t slot = SlotOf(key);
-    if (slot != kNone && (pushed || (batchReads_.load() & 1u << slot) != 0))
+    if (const std::size_t slot = SlotOf(key); slot != kNone)
         arrivedAt_[slot].store(now);
 }
 

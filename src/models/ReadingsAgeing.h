@@ -1,10 +1,10 @@
 #pragma once
 
 // How old the live readings a device's pages show are, and whether the device answers their reads
-// only with errors. Each reading (one live block) is as old as its own last value, answered to a
-// read or pushed (a value the device sends for a load is neither); a value counts once the tick
-// that announces it to the pages has run, so that a page never drops its note before the new
-// values are on it. The readings' age is that of the oldest one shown.
+// only with errors. Each reading (one live block) is as old as its own last value, whether it
+// answered a read, was pushed or came with a load; a value counts once the tick that announces it
+// to the pages has run, so that a page never drops its note before the new values are on it. The
+// readings' age is that of the oldest one shown.
 // Only an error answer counts as an error: a batch whose reads of the readings were all answered
 // with errors starts the clock, one of whose reads a value answered stops it; a value the device
 // pushes renews its own reading and stops nothing. A batch is judged on the cycle's tick after the
@@ -37,9 +37,8 @@ public:
 
     // A batch goes out with these reads (those of the readings count).
     void BatchSent(const std::vector<model::Obj>& reads);
-    // A value of key came and was stored for the pages: it renews its reading when the last batch
-    // read it or the device pushes it (one the device sends for a load renews nothing).
-    void ValueCame(model::Obj key, bool pushed, Ms now);
+    // A value of key came and was stored for the pages: it renews its reading.
+    void ValueCame(model::Obj key, Ms now);
     // An error answered a read of key.
     void ErrorCame(model::Obj key);
     // The link found the device dealt with the batch (any thread).

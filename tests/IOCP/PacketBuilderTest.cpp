@@ -78,7 +78,6 @@ std::vector<int> Ids(const Bytes& frame)
     return ids;
 }
 
-bool IsKeepAlive(const Bytes& frame) { return frame == kKeepAliveFrame; }
 
 class PacketBuilderTest : public testing::Test {
 protected:
@@ -158,60 +157,6 @@ TEST_F(PacketBuilderTest, LargestPacketFitsAfterEarlierFrames)
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[1].size(), static_cast<std::size_t>(iocp::kAspMaxFrameSize));
     EXPECT_EQ(Ids(writes[2]), (std::vector<int>{3}));
-}
-
-TEST_F(PacketBuilderTest, KeepAliveGoesOutAtOnceAndAfterTheRealIdleInterval)
-{
-    ASPPacketBuilder builder(connection);
-    const auto start = Clock::now();
-    builder.SetKeepAlive(true);
-    auto writes = connection.Writes();
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0], kKeepAliveFrame);
-    ASSERT_TRUE(connection.WaitForWrites(2, 3 * iocp::kKeepAliveIntervalMs));
-    const auto waited = connection.WriteTimes()[1] - start;
-    // The timer counts whole milliseconds of the tick count, so it may fire up to one tick early.
-    EXPECT_GE(waited, std::chrono::milliseconds(iocp::kKeepAliveIntervalMs - 1));
-    // One interval, not two, with room for a loaded machine.
-    EXPECT_LT(waited, std::chrono::milliseconds(2 * iocp::kKeepAliveIntervalMs));
-    EXPECT_EQ(connection.Writes()[1], kKeepAliveFrame);
-    // Counted right after the frame went out.
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return builder.UnansweredKeepAlives() == 2; }));
-}
-
-// A peer that sends nothing: the lost signal comes once, when the last keep-alive of the bound
-// goes out or, should the timer run late, when the first has waited the bound by the clock;
-// either way never before the bound's keep-alives could have gone out, and no keep-alive follows.
-// Half the bound in, the link asks once more, with a probe of its own.
-TEST_F(PacketBuilderTest, SilentPeerGivesOneLostSignalAndNoFurtherKeepAlive)
-{
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 50;
-    const auto interval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
-    const auto bound = interval * timing.maxUnansweredKeepAlives;
-    std::atomic<int> lost{0};
-    std::atomic<Clock::time_point> lostAt{};
-    ASPPacketBuilder builder(connection, timing);
-    builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
-        if (IsLostSignal(p) && lost++ == 0)
-            lostAt = Clock::now();
-    });
-    const auto start = Clock::now();
-    builder.SetKeepAlive(true);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return lost > 0; }, 10000));
-    const auto lostAfter = lostAt.load() - start;
-    EXPECT_GE(lostAfter, interval * (timing.maxUnansweredKeepAlives - 1) - std::chrono::milliseconds(2));
-    EXPECT_LT(lostAfter, bound + std::chrono::milliseconds(800));
-    const auto writes = connection.Writes();
-    const std::size_t frames = writes.size();
-    const std::size_t probes = static_cast<std::size_t>(
-        std::count_if(writes.begin(), writes.end(), [](const Bytes& frame) { return frame != kKeepAliveFrame; }));
-    EXPECT_LE(probes, 1u);
-    EXPECT_GE(frames - probes, 2u);
-    EXPECT_LE(frames - probes, static_cast<std::size_t>(timing.maxUnansweredKeepAlives));
-    std::this_thread::sleep_for(4 * interval); // nothing more
-    EXPECT_EQ(lost, 1);
-    EXPECT_EQ(connection.Writes().size(), frames);
 }
 
 // A link whose builder runs on a clock of the test's own, with the requests it sent, and a peer
@@ -309,15 +254,15 @@ private:
 // A load-all (1, 100), and its end marker (0, 999).
 void AddLoad(ASPPacketBuilder& builder)
 {
-    builder.ExpectLoadAfterWrite(1, 100);
+    builder.ExpectLoadAfterWrite(1, 100, 0, 999);
     AddInts(builder, 1, 1, 0, 100);
     AddRead(builder, 0, 0, 999);
 }
 
-// At the program's own timing (a keep-alive each second, a bound of 8 s): a peer that shows no
-// progress is lost a bound after its last proof, whatever else it sends. The keep-alive leaves at
-// 0; the script runs each 100 ms from 0.
-TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
+// At the program's own timing (a keep-alive each second, a bound of 8 s): a peer that answers
+// nothing owed is lost a bound after its last answer, whatever else it sends. The keep-alive leaves
+// at 0; the script runs each 100 ms from 0.
+TEST_F(PacketBuilderTest, APeerThatAnswersNothingOwedIsLostABoundAfterItsLastAnswer)
 {
     using Script = std::function<void(VirtualLink&)>;
     const auto readEach = [](std::uint16_t id, std::uint16_t sid, Script then) -> Script {
@@ -352,8 +297,6 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
         {"an empty frame each cycle", [](VirtualLink& link) { link.Deliver({}); }, 8000},
         {"a value nobody asked for each cycle", readEach(5, 1, [](VirtualLink& link) { link.Deliver({{0x1A, 26, 10}}); }),
          8000},
-        {"acknowledges in place of answers",
-         readEach(5, 1, [](VirtualLink& link) { link.Deliver({{0x1B, 5, 1}}); }), 8000},
         {"answers naming another object", readEach(5, 1, [](VirtualLink& link) { link.Deliver({{0x1A, 6, 1}}); }),
          8000},
         // The keep-alive sent at 0 is answered at once, the read behind it never; the keep-alives
@@ -366,10 +309,9 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
              link.Answer(link.Owed().size());
          },
          8000},
-        // (48, 100) is pushed each cycle, so the program leaves its reads out. The peer answers
-        // the keep-alive at 100 and nothing after but the pushes: the read of (5, 1) it then turned
-        // to is due a bound later, however many pushes come.
-        {"pushes while the program asks nothing",
+        // The peer answers the keep-alive at 100 and nothing after but pushes of (48, 100): the
+        // read of (5, 1) behind it is due a bound later, however many pushes come.
+        {"pushes of an object nobody reads",
          [](VirtualLink& link) {
              link.Deliver({{0x1A, 48, 100}});
              if (link.Now() == 0)
@@ -378,13 +320,11 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
                  link.Answer();
          },
          8100},
-        // (20, 1) counts once, at 200; sent again it moves nothing, and waits the load's pace
-        // (100 ms between the acknowledge and it) more.
-        {"one value of its load again and again",
-         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{{0x1A, 20, 1}}; }), 8300},
-        // Nothing arrives: the load-all leaves at 20, and the eighth keep-alive in a row that no
-        // frame answered a second after each frame, at 7020.
-        {"nothing after its load-all", loadOnce, 7020},
+        // The load-all is acknowledged at 100, its marker never answered.
+        {"nothing after the load-all's acknowledge",
+         afterTheLoadAll([](std::uint32_t) { return VirtualLink::Packets{}; }), 8100},
+        // Nothing arrives: the keep-alive that left at 0 is owed from then.
+        {"nothing after its load-all", loadOnce, 8000},
     };
     for (const Row& row : rows) {
         VirtualLink link;
@@ -395,9 +335,9 @@ TEST_F(PacketBuilderTest, APeerThatShowsNoProgressIsLostABoundAfterItsLastProof)
     }
 }
 
-// A peer that proves its progress in order, never letting the bound pass between two proofs, keeps
-// the link however long it owes: a minute of each row, at the program's own timing.
-TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
+// A peer that answers in order, never letting the bound pass between two answers, keeps the link
+// however long it owes: a minute of each row, at the program's own timing.
+TEST_F(PacketBuilderTest, APeerThatAnswersInOrderKeepsTheLink)
 {
     using Script = std::function<void(VirtualLink&)>;
     // One answer each paceMs, on a schedule of its own (the script runs each 10 ms).
@@ -474,8 +414,7 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
         {"sends a load of 2000 values, one each 40 ms", loadsSlowly(20)},
         {"sends a load of 2000 values of objects nobody described", loadsSlowly(3000)},
         // It pushes (48, 102) each 500 ms and answers at once: the program reads (5, 1) and
-        // (48, 102) each second, whose values cannot be told from its pushes; (5, 1)'s answer
-        // passes it.
+        // (48, 102) each second.
         {"pushes an object it is read for, answering at once", [](VirtualLink& link) {
              if (link.Now() % 500 == 0)
                  link.Deliver({{0x1A, 48, 102}});
@@ -485,17 +424,24 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
              }
              link.Answer(link.Owed().size());
          }},
-        // The program leaves (48, 102) out while the device pushes it: the keep-alive asks.
-        {"pushes the object the program would read", [](VirtualLink& link) {
-             if (link.Now() % 500 == 0)
-                 link.Deliver({{0x1A, 48, 102}});
-             if (link.Now() % 1000 == 0 && !link.Builder().Pushes(48, 102))
+        // Twelve writes of 1 s each, a push of (48, 100) 2 s into them while the live reads wait
+        // behind them: the push answers the read of (48, 100), and the writes' acknowledges, which
+        // follow each second, keep the link.
+        {"works through slow writes with a push among them", [](VirtualLink& link) {
+             if (link.Now() == 0) {
+                 for (int n = 0; n < 12; ++n)
+                     AddInts(link.Builder(), 5, 1, 0, 10);
+                 AddRead(link.Builder(), 48, 0, 100);
                  AddRead(link.Builder(), 48, 0, 102);
-             link.Answer(link.Owed().size());
+             }
+             if (link.Now() == 2000)
+                 link.Deliver({{0x1A, 48, 100}});
+             if (link.Now() > 0 && link.Now() % 1000 == 0)
+                 link.Answer();
          }},
         {"answers amid a flood of values", flood},
-        // A keep-alive leaves each second and the peer answers one each 3 s: they queue up.
         {"answers one packet each 3 s", paced(3000, once([](VirtualLink& link) { AddRead(link.Builder(), 5); }))},
+        {"answers one packet each 7.5 s", paced(7500, once([](VirtualLink& link) { AddRead(link.Builder(), 5); }))},
     };
     for (const Row& row : rows) {
         VirtualLink link;
@@ -507,9 +453,7 @@ TEST_F(PacketBuilderTest, APeerThatProvesItsProgressKeepsTheLink)
 }
 
 // A peer that works off a burst of writes, one each 40 ms, and hangs after its thirtieth answer (at
-// 1200): lost before 9200, a bound after it. The keep-alive leaves at 0, then a hundred writes and a
-// read (the last of them at 20), and a keep-alive each second after: the eighth in a row that no
-// frame answered leaves at 9020.
+// 1200): the read behind the writes is owed, and the link is lost a bound after that answer.
 TEST_F(PacketBuilderTest, AHangInTheMiddleOfABurstOfWritesIsLostABoundAfterTheLastAnswer)
 {
     VirtualLink link;
@@ -524,87 +468,69 @@ TEST_F(PacketBuilderTest, AHangInTheMiddleOfABurstOfWritesIsLostABoundAfterTheLa
             ++answers;
         }
     });
-    EXPECT_EQ(link.LostAt(), 9020u);
+    EXPECT_EQ(link.LostAt(), 9200u);
+    EXPECT_EQ(link.FramesSentAt().back(), 20u) << "no keep-alive behind the owed read";
 }
 
-// While a peer works through a long load the link sends nothing else: a keep-alive still leaves
-// each second after the last frame, and the peer answers those in turn after the load.
-TEST_F(PacketBuilderTest, AKeepAliveLeavesEachIntervalWhileThePeerWorksThroughALoad)
+// The keep-alive follows the last frame sent by an interval, but only once nothing that needs an
+// answer is owed: a peer working through a long load gets none queued behind it, and keeps the
+// link while its values come. Here the load's values come one each second for a minute.
+TEST_F(PacketBuilderTest, NoKeepAliveQueuesBehindWhatThePeerOwes)
 {
     VirtualLink link;
     link.Builder().SetKeepAlive(true);
-    AddLoad(link.Builder());
+    link.Run(0, 100, [](VirtualLink& l) { l.Answer(); }); // the keep-alive at 0, answered at once
+    link.Run(2100, 100, [](VirtualLink& l) { l.Answer(l.Owed().size()); });
+    EXPECT_EQ(link.FramesSentAt(), (std::vector<std::uint32_t>{0, 1000, 2000})) << "a keep-alive each second";
+    AddLoad(link.Builder()); // leaves at 2120
     std::uint16_t values = 0;
-    link.Run(40000, 40, [&](VirtualLink& l) {
-        if (l.Now() == 40) {
-            l.Answer(2); // the keep-alive, the load-all
-        } else if (l.Now() > 40 && values < 500) {
+    link.Run(70000, 100, [&](VirtualLink& l) {
+        if (l.Now() == 2200)
+            l.Answer(); // the load-all acknowledged
+        else if (l.Now() > 2200 && l.Now() % 1000 == 0 && values < 60)
             l.Deliver({{0x1A, 20, ++values}});
-        } else if (l.Now() > 40) {
-            l.Answer();
-        }
+        else if (values == 60 && l.Now() == 62500)
+            l.Answer(l.Owed().size()); // the end marker
+        else if (l.Now() > 62500)
+            l.Answer(l.Owed().size());
     });
     EXPECT_EQ(link.LostAt(), std::nullopt);
     const auto& sent = link.FramesSentAt();
-    ASSERT_GE(sent.size(), 20u) << "the load took 20 s";
-    for (std::size_t i = 1; i < sent.size(); ++i)
-        EXPECT_LE(sent[i] - sent[i - 1], 1020u) << "frame " << i; // a keep-alive and its flush delay
-    EXPECT_TRUE(link.Owed().empty()) << "every keep-alive answered";
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[3], 2120u);
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_GE(sent[4], 62500u) << "nothing sent while the load was owed";
+    EXPECT_LE(sent[4], 62500u + iocp::kKeepAliveIntervalMs / 4) << "the keep-alive resumes once it ended";
+    for (std::size_t i = 5; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i] - sent[i - 1], std::uint32_t(iocp::kKeepAliveIntervalMs)) << "frame " << i;
 }
 
-// Any complete frame received resets the keep-alive count, even one whose packets are all
-// ignored.
-TEST_F(PacketBuilderTest, AnyReceivedFrameAnswersTheKeepAlives)
+// A peer that never answers: one keep-alive leaves, and the lost signal comes once, a bound after
+// it; nothing follows.
+TEST_F(PacketBuilderTest, ASilentPeerGetsOneKeepAliveAndOneLostSignal)
 {
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 100;
-    std::atomic<int> packets{0};
-    ASPPacketBuilder builder(connection, timing);
-    builder.SetPacketFunction([&](ASPPacketBuilder&, const ASPPacket& p) {
-        if (!IsLostSignal(p))
-            ++packets;
-    });
-    builder.SetKeepAlive(true);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return builder.UnansweredKeepAlives() >= 3; }));
-    // A frame with nothing but an ignored 16-bit data packet.
-    iocp::AspFrameWriter writer;
-    writer.AddPacket(0x12, 1, 1, Bytes{1, 2});
-    EXPECT_NE(Deliver(builder, writer.Finish()), 0u);
-    EXPECT_LT(builder.UnansweredKeepAlives(), 2);
-    EXPECT_EQ(packets, 1);
-    EXPECT_EQ(builder.FramesReceived(), 1);
+    VirtualLink link;
+    link.Builder().SetKeepAlive(true);
+    link.Run(20000, 100, [](VirtualLink&) {});
+    EXPECT_EQ(link.LostAt(), 8000u);
+    EXPECT_EQ(link.Losses(), 1);
+    EXPECT_EQ(link.FramesSentAt(), (std::vector<std::uint32_t>{0}));
 }
 
-// While frames go out at least once an interval, no keep-alive goes out and the count does not
-// grow: a keep-alive follows only a pause of an interval in the traffic (which a paused process
-// may make).
+// While frames that the peer answers go out at least once an interval, no keep-alive goes out.
 TEST_F(PacketBuilderTest, RegularTrafficSendsNoKeepAlive)
 {
-    iocp::LinkTiming timing;
-    timing.keepAliveIntervalMs = 300;
-    const auto interval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
-    ASPPacketBuilder builder(connection, timing);
-    builder.SetKeepAlive(true);
-    const auto start = Clock::now();
-    while (Clock::now() - start < 3 * interval) {
-        AddRead(builder, 5, iocp::kSendNowHint);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const auto writes = connection.Writes();
-    const auto times = connection.WriteTimes();
-    int keepAlives = 0;
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        if (!IsKeepAlive(writes[i])) {
-            EXPECT_EQ(Ids(writes[i]), (std::vector<int>{5})) << "write " << i;
-            continue;
-        }
-        ++keepAlives;
-        if (i > 0) {
-            EXPECT_GE(times[i] - times[i - 1], interval - std::chrono::milliseconds(1)) << "write " << i;
-        }
-    }
-    EXPECT_GT(writes.size(), 10u);
-    EXPECT_EQ(builder.UnansweredKeepAlives(), keepAlives);
+    VirtualLink link;
+    link.Builder().SetKeepAlive(true);
+    link.Run(10000, 100, [](VirtualLink& l) {
+        if (l.Now() % 500 == 0)
+            AddRead(l.Builder(), 5, iocp::kSendNowHint);
+        l.Answer(l.Owed().size());
+    });
+    std::vector<std::uint32_t> expected = {0};
+    for (std::uint32_t at = 0; at <= 10000; at += 500)
+        expected.push_back(at);
+    EXPECT_EQ(link.FramesSentAt(), expected) << "the keep-alive at 0 and a read each 500 ms";
 }
 
 TEST_F(PacketBuilderTest, KeepAliveFollowsEveryFrameEvenWhenNeverSwitchedOn)
@@ -675,7 +601,7 @@ TEST_F(PacketBuilderTest, AddDataRefusesWhatCannotBePlaced)
 
 // No frame leaves without a request: a send or a flush with nothing placed sends nothing, and the
 // keep-alive goes out a second after the last frame that held one, as it would had nobody asked to
-// send. The script runs each 100 ms; the keep-alive leaves at 0 and is answered at 100.
+// send. The script runs each 100 ms; each keep-alive is answered within 100 ms.
 TEST_F(PacketBuilderTest, AFrameHoldingNoPacketNeverLeaves)
 {
     struct Row {
@@ -700,20 +626,22 @@ TEST_F(PacketBuilderTest, AFrameHoldingNoPacketNeverLeaves)
 }
 
 // A read is placed as asked, whatever the peer pushed: the object it names is read, and nothing
-// in its place. (48, 102) is pushed at 0 and counts as pushed for the bound after.
-TEST_F(PacketBuilderTest, AReadIsPlacedAsAskedWhateverThePeerPushed)
+// in its place; it counts as owed from when it is placed until its answer.
+TEST_F(PacketBuilderTest, AReadIsPlacedAsAskedAndOwedUntilItsAnswer)
 {
     VirtualLink link;
     link.Deliver({{0x1A, 48, 102}});
-    EXPECT_TRUE(link.Builder().Pushes(48, 102));
-    EXPECT_FALSE(link.Builder().Pushes(48, 101));
-    AddRead(link.Builder(), 48, iocp::kSendNowHint, 102);
+    EXPECT_FALSE(link.Builder().ReadOwed(48, 102));
+    AddRead(link.Builder(), 48, 0, 102);
+    EXPECT_TRUE(link.Builder().ReadOwed(48, 102)) << "in the open frame";
+    EXPECT_FALSE(link.Builder().ReadOwed(48, 101));
+    link.Run(100, 100, [](VirtualLink&) {});
     ASSERT_EQ(link.Owed().size(), 1u);
     EXPECT_EQ(std::make_tuple(link.Owed()[0].id, link.Owed()[0].sid, link.Owed()[0].read),
               std::make_tuple(std::uint16_t{48}, std::uint16_t{102}, true));
-    const auto answerAll = [](VirtualLink& at) { at.Answer(at.Owed().size()); };
-    link.Run(8000, 100, answerAll);
-    EXPECT_TRUE(link.Builder().Pushes(48, 102)) << "at 8000";
-    link.Run(8100, 100, answerAll);
-    EXPECT_FALSE(link.Builder().Pushes(48, 102)) << "a bound and more after its push";
+    EXPECT_TRUE(link.Builder().ReadOwed(48, 102)) << "sent";
+    link.Deliver({{0x1A, 48, 101}});
+    EXPECT_TRUE(link.Builder().ReadOwed(48, 102)) << "another object's value answers nothing";
+    link.Answer();
+    EXPECT_FALSE(link.Builder().ReadOwed(48, 102));
 }

@@ -144,16 +144,23 @@ TEST_F(PushingDevicesWindowTest, EightPushingDevicesAddedByAScanAllEndOnlineAndS
         EXPECT_GT(simulator_->Device(int(k)).UnaskedValues(), 20) << "it pushed all along";
     }
 
-    // The NV-P12 slows to an answer a second, its page shown: its status word keeps coming pushed,
-    // its other readings grow older than the bound, and the page says so.
+    // The NV-P12 slows to an answer each 2.5 s, its page shown: its status word keeps coming pushed,
+    // and the rest of its page's reads, each read again once answered, take it longer than the
+    // bound a round, so its other readings grow older than the bound, and the page says so.
     const int slow = devids[kSlowPusher];
     app::DeviceViews& views = window_->GetDeviceViews();
     views.ShowDeviceTab(slow); // as the user's choice of the device
     // A starved machine may have let the hidden page's readings grow old: the shown page reads them
-    // anew, and they are fresh before the device slows.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return views.NoteOf(slow) == device::PageNote::None; }, 30000))
+    // anew, and they are fresh (under a keep-alive interval old) before the device slows.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const device::ReadingsAge readings = Handler(slow).CheckReadings();
+            return views.NoteOf(slow) == device::PageNote::None && readings.ageMs
+                   && *readings.ageMs < iocp::kKeepAliveIntervalMs;
+        },
+        30000))
         << "the shown page's readings never came in fresh";
-    simulator_->Device(int(kSlowPusher)).Faults().answerPaceMs = 1000;
+    simulator_->Device(int(kSlowPusher)).Faults().answerPaceMs = 2500;
     // The readings' age is measured from when the last of them came, as old as the program told
     // right after the slow-down: a starved machine can make the measure only longer than the age
     // the program counts.

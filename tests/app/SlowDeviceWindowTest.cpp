@@ -8,7 +8,7 @@
 // no note: they are read again before they are as old as the link's bound. And
 // a merge whose output preset the device confirms too late ends with the device not online, its
 // page naming the device and the preset. And a library imported into a slow device ends on the
-// link it had, and a loading device still gets a frame each second.
+// link it had, and a loading device gets no keep-alive queued behind its load.
 
 #include "ProductTypes.h"
 #include "SimWindowFixture.h"
@@ -462,10 +462,12 @@ TEST_F(SlowDeviceWindowTest, ADeviceThatPushesValuesWhileItLoadsSlowlyComesOnlin
 
 // A device that sends a value each 12 ms (a load of some 9 s) hangs, its network side sending an
 // empty frame each second, and is lost; the window reconnects while it still hangs, which swallows
-// the serial question of the reconnect and the question asked again. Restored three seconds after
-// the reconnect, it is online within its load time and three seconds, with one load, on the link
-// it came back on, and stays online.
-TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAskedAgainIsOnlineOnItsLink)
+// the serial question of the reconnect. Restored three seconds after the reconnect, it owes the
+// question it swallowed and has nothing else to answer: nothing more is sent on that link while the
+// question is owed (no keep-alive behind it), so the link is lost once nothing came back for the
+// bound, and the window reconnects. On the next link the device answers the question and comes
+// online with one load, and stays online on that link.
+TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionIsLostAndOnlineOnTheNextLink)
 {
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
@@ -482,31 +484,52 @@ TEST_F(SlowDeviceWindowTest, ASlowDeviceBackFromAHangThatSwallowedTheQuestionAsk
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.IsConnected(); }, int(2 * bound.count())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.Connections() > hungOn && handler.IsConnected(); },
                                 int(4 * bound.count())));
+    const int swallowedOn = device.Connections();
+    const auto serialQuestions = [&] {
+        int questions = 0;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame)
+                questions += packet.Kind() == 0 && packet.id == 1 && packet.sid == 3;
+        return questions;
+    };
     device.ClearReceived();
     QTest::qWait(3000);
-    int questions = 0;
-    for (const auto& frame : device.ReceivedFrames())
-        for (const sim::ReceivedPacket& packet : frame)
-            questions += packet.Kind() == 0 && packet.id == 1 && packet.sid == 3;
-    ASSERT_GE(questions, 1) << "the serial question was not asked again while the device hung";
+    ASSERT_GE(serialQuestions(), 1) << "the serial question was not asked while the device hung";
     device.Faults().silent = false;
     device.Faults().emptyFramePeriodMs = 0;
     const auto restoredAt = Clock::now();
-    const int restoredOn = device.Connections();
     device.ClearReceived();
-    // Online within its load and three seconds, counted in passes of the live cycle (which a
-    // starved machine makes later, never more).
-    const auto load = std::chrono::milliseconds(12 * int(device.Store().Size()));
+    // The question has been owed since before the restore, so that link is lost within the bound
+    // of it (counted in passes of the live cycle, which a starved machine makes later, never more);
+    // until then it brings the device nothing.
     const int restoredAtPass = window_->GetLiveRefresh().Passes();
+    const int framesAtRestore = device.FramesReceived();
+    int framesOnSwallowedLink = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int frames = device.FramesReceived() - framesAtRestore;
+            if (device.Connections() == swallowedOn)
+                framesOnSwallowedLink = frames;
+            return !handler.IsConnected() || device.Connections() > swallowedOn;
+        },
+        int(4 * bound.count())))
+        << "the link that owes the swallowed question was kept";
+    const int lostAfter = window_->GetLiveRefresh().Passes() - restoredAtPass;
+    std::printf("the link was lost %.1f s, %d passes of the live cycle after the restore\n",
+                seconds(Clock::now() - restoredAt), lostAfter);
+    EXPECT_LE(lostAfter, bound / std::chrono::milliseconds(shell::LiveRefresh::kPeriodMs))
+        << "passes of the live cycle before the link that owes the question was lost";
+    EXPECT_EQ(framesOnSwallowedLink, 0) << "frames sent behind the question it owed";
+
+    const auto load = std::chrono::milliseconds(12 * int(device.Store().Size()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Online(devid); }, int(10 * (load + 3 * bound).count())))
-        << "not online; " << device.Connections() - restoredOn << " links more";
-    const int passes = window_->GetLiveRefresh().Passes() - restoredAtPass;
-    std::printf("online %.1f s, %d passes of the live cycle after the restore, its load %.1f s\n",
-                seconds(Clock::now() - restoredAt), passes, seconds(load));
-    EXPECT_LE(passes, (load + std::chrono::seconds(3)) / std::chrono::milliseconds(shell::LiveRefresh::kPeriodMs));
+        << "not online; " << device.Connections() - swallowedOn << " links more";
+    std::printf("online %.1f s after the restore, its load %.1f s\n", seconds(Clock::now() - restoredAt),
+                seconds(load));
     QTest::qWait(int(bound.count()));
     EXPECT_TRUE(Online(devid));
-    EXPECT_EQ(device.Connections(), restoredOn) << "the link it came back on was dropped";
+    EXPECT_EQ(device.Connections(), swallowedOn + 1) << "the link it came online on was dropped";
+    EXPECT_EQ(serialQuestions(), 1) << "the question answered on the next link";
     EXPECT_EQ(LoadsAsked(), 1);
 }
 
@@ -584,12 +607,11 @@ TEST_F(SlowLibraryImportTest, ALibraryImportedIntoASlowDevicePushingALiveBlockEn
     ImportIntoASlowDevice(true);
 }
 
-// A WUX2448 found while it sends its load a value each 5 ms (some 10 s): the link sends a frame at
-// least each second and a half meanwhile, as the link's keep-alive does after a second without
-// frames, so that a network that closes idle links keeps this one. The quiet between two frames
-// the device received is counted in passes of the live cycle, each at least its period: a starved
-// machine makes them later, never more.
-TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
+// A WUX2448 found while it sends its load a value each 5 ms (some 10 s, longer than the link's
+// bound): its answers tell that it works, so no keep-alive goes to it while it owes its load, and
+// none waits behind the load to hold back what is asked once it is in. It is online with the one
+// load it was asked for, on the link it was found on.
+TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsNoKeepAliveQueuedBehindItsLoad)
 {
     const auto& block = testsupport::LoopbackBlock::OfThisProcess();
     OpenWithDevices({{block.Address(23, 3), kWux2448}});
@@ -597,23 +619,28 @@ TEST_F(SlowDeviceWindowTest, ALoadingDeviceGetsAFrameEachSecondAndAHalf)
     device.Faults().answerPaceMs = 5;
     device.ClearReceived();
     const int devid = AddFound(0, "WUX2448", 7350, false);
-    const shell::LiveRefresh& live = window_->GetLiveRefresh();
-    int framesSeen = 0;
-    int lastFramePass = 0;
-    int longestQuiet = 0;
+    // The keep-alives the device received after its load command, and whether the load's
+    // answers were queued on it then.
+    const auto keepAlivesAfterLoad = [&] {
+        int keepAlives = 0;
+        bool loading = false;
+        for (const auto& frame : device.ReceivedFrames())
+            for (const sim::ReceivedPacket& packet : frame) {
+                loading = loading || (packet.Kind() == 1 && packet.id == 1 && packet.sid == 100);
+                keepAlives += loading && packet.Kind() == 0 && packet.id == 0 && packet.sid == 0;
+            }
+        return keepAlives;
+    };
+    bool loadQueued = false;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (const int frames = device.FramesReceived(); frames != framesSeen) {
-                framesSeen = frames;
-                lastFramePass = live.Passes();
-            } else if (framesSeen > 0) {
-                longestQuiet = std::max(longestQuiet, live.Passes() - lastFramePass);
-            }
+            loadQueued = loadQueued || (LoadsAsked() == 1 && device.AnswersWaiting() > 100);
             return Online(devid);
         },
         60000))
         << LoadsAsked() << " loads asked";
-    EXPECT_LE(longestQuiet, 1500 / shell::LiveRefresh::kPeriodMs) << "passes of the live cycle without a frame";
+    EXPECT_EQ(keepAlivesAfterLoad(), 0);
+    EXPECT_TRUE(loadQueued) << "the load's answers were never queued on the device";
     EXPECT_EQ(LoadsAsked(), 1);
     EXPECT_EQ(device.Connections(), 1);
 }

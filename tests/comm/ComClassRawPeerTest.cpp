@@ -381,7 +381,7 @@ TEST_F(ComClassRawPeerTest, ALinkIsLostWithinTheBoundWhenItsReadsGoUnansweredWha
             for (int read = 0; rows[i].traffic == LongQueue && cycle == 0 && read < 500; ++read)
                 links[i]->SendReadI32(1 + read % 40, read / 40, false);
             if (rows[i].traffic == LongLoad && cycle == 0) {
-                links[i]->ExpectLoadAfterWrite(1, 100);
+                links[i]->ExpectLoadAfterWrite(1, 100, 0, 999);
                 links[i]->WriteI32s(1, 100, {1}, false);
                 links[i]->SendReadI32(0, 999, false);
             }
@@ -436,6 +436,9 @@ TEST_F(ComClassRawPeerTest, DropsWhileFramesAreFlushedAreReportedOnceAndReconnec
         ASSERT_EQ(com.Reconnect(), 0) << drop;
         ASSERT_TRUE(WaitUntil([this] { return (peer = listener.Accept()) >= 0; })) << drop;
         ASSERT_TRUE(WaitUntil([this] { return com.GetState() == comm::ComConnected; })) << drop;
+        // After the keep-alive, which the peer leaves unanswered, frames of writes.
+        for (int sid = 1; sid <= 2; ++sid)
+            ASSERT_EQ(com.WriteI32s(8, sid, {drop}, true), 0);
 
         iocp::AspFrameScanner scanner;
         ReceiveUntil([&](const Bytes& bytes) {
@@ -472,7 +475,7 @@ long ResidentKiB()
 // second and never its end marker: when it is lost after the load-all, and this process's memory.
 void FloodAfterALoadAll(ComClass& com, int peer, std::atomic<int>& disconnects, bool newObjects)
 {
-    com.ExpectLoadAfterWrite(1, 100);
+    com.ExpectLoadAfterWrite(1, 100, 0, 999);
     ASSERT_EQ(com.WriteI32s(1, 100, {1}, false), 0);
     ASSERT_EQ(com.SendReadI32(0, 999, false), 0);
     // The keep-alive the link sent when it came up is answered and the load-all acknowledged, as a

@@ -2,9 +2,10 @@
 // their family, at a quarter of the program's time (a keep-alive each 250 ms, a bound of 2 s, a
 // live-data tick each 25 ms, paces and periods a quarter of those named): a device that pushes its
 // status word, one that holds objects its description lacks, one that answers a packet each 2.5 s,
-// one that answers a packet each second. Each keeps the one link it was found on with its one
-// load; the last shows its readings as old once they are older than the bound. A device whose
-// answers fall ever further behind is lost within 1.5 s of its lag passing the bound.
+// one that answers a packet each second and then each 2.5 s. Each keeps the one link it was found
+// on with its one load; the slow ones show their readings as old once they are older than the
+// bound. A device whose answers fall ever further behind shows its readings as old, and is lost
+// only once nothing came back for the bound.
 #include "ModelSimSupport.h"
 #include "ProductTypes.h"
 #include "QuarterLink.h"
@@ -18,8 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,15 +63,6 @@ std::unique_ptr<FamilyOnSim> Connected(int type, const std::string& address, boo
     on->handler->Connection().SetLinkTiming(QuarterTiming());
     EXPECT_EQ(on->handler->Connection().Connect(0, on->device->Address(), on->device->Port()), 0);
     return on;
-}
-
-// What the device's page shows now (GUI thread, the test's).
-device::LifeShown Shown(models::ModelHandler& handler)
-{
-    const device::LifeSnapshot life = handler.GetLife();
-    const device::ReadingsAge readings =
-        life.state == LifeState::Online ? handler.CheckReadings() : device::ReadingsAge{};
-    return device::ShowLife(life.state, readings);
 }
 
 // The frames holding a live read (of object 48) a device received since its record was cleared:
@@ -165,8 +157,7 @@ TEST(AnsweringDeviceSimTest, ADeviceHoldingObjectsItsDescriptionLacksLoadsOnItsL
 // with the values of its identity objects, which its description does not name (some 15 s of
 // them). Each keeps the link it was found on, asked for its load once, for the first two minutes
 // of that load; then it speeds up to 5 ms a packet and is online on that link within 16 s of the
-// program's own live cycle, counted in its ticks (some 480 values, the keep-alives queued behind
-// the load and the live reads).
+// program's own live cycle, counted in its ticks (some 480 values and the live reads).
 TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOnline)
 {
     const std::chrono::milliseconds paces[] = {std::chrono::milliseconds(2500), std::chrono::milliseconds(3000)};
@@ -246,10 +237,10 @@ TEST(AnsweringDeviceSimTest, AVerySlowDeviceKeepsItsLinkThroughItsLoadAndComesOn
 
 // An NV-P12 answering one packet each second, its page shown. While it loads, the live cycle sends
 // at most one batch, which waits behind the load. Once it is online (it sped up to finish the load
-// and worked off what was queued) and back at a packet a second, each batch takes it longer than
-// the bound to answer, with the keep-alives sent meanwhile: whenever the readings its page shows
-// are older than the bound, the page says so, whatever read is on its way; the device itself stays
-// online on its link, asked for its load once.
+// and worked off what was queued) and answers one packet each 2.5 s, the reads of its readings
+// take it longer than the bound: whenever the readings its page shows are older than the bound, the
+// page says so, whatever read is on its way; the device itself stays online on its link, asked for
+// its load once.
 TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
 {
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
@@ -271,7 +262,7 @@ TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
     on.device->Faults().answerPaceMs = 1;
     ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online() && on.device->AnswersWaiting() == 0; }, 120000))
         << "not online";
-    on.device->Faults().answerPaceMs = second;
+    on.device->Faults().answerPaceMs = int(Quarter(std::chrono::milliseconds(2500)).count());
     const auto slowAgain = Clock::now();
     const std::int64_t bound = on.handler->Connection().AnswerLimitMs();
     int oldShown = 0;
@@ -282,7 +273,7 @@ TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
         const device::ReadingsAge readings = on.handler->CheckReadings();
         if (readings.ageMs && *readings.ageMs > bound + kTickMs) {
             ++oldShown;
-            EXPECT_EQ(Shown(*on.handler).note, device::PageNote::WaitingForReadings)
+            EXPECT_EQ(ShownNow(*on.handler).note, device::PageNote::WaitingForReadings)
                 << "readings " << *readings.ageMs << " ms old, no note";
         }
     }
@@ -292,8 +283,8 @@ TEST(AnsweringDeviceSimTest, ADeviceSlowerThanItIsAskedShowsItsReadingsAsOld)
 }
 
 // An NV-P12 with its page shown and an NV-P24S with its page not shown, online, then answering one
-// packet each 1.5 s: the keep-alives sent while each works on a batch queue before the next one,
-// which waits ever longer, and their readings grow older than the bound. The tile is refreshed
+// packet each 1.5 s: a round of their reads takes longer than the bound, and their readings grow
+// older than it. The tile is refreshed
 // then by itself, and what the pages derive at that refresh shows the readings as old (the note,
 // faded), the device online on its one link: nobody has to turn to its page first.
 TEST(AnsweringDeviceSimTest, ReadingsGrowingOlderThanTheBoundAreShownAsOldWithoutTurningToThePage)
@@ -326,7 +317,7 @@ TEST(AnsweringDeviceSimTest, ReadingsGrowingOlderThanTheBoundAreShownAsOldWithou
         for (std::size_t i = 0; i < devices.size(); ++i)
             if (tiles[i]->refreshes != refreshesSeen[i]) {
                 refreshesSeen[i] = tiles[i]->refreshes;
-                shown[i] = Shown(*devices[i]->handler);
+                shown[i] = ShownNow(*devices[i]->handler);
             }
     };
     const auto allShown = [&](device::PageNote note) {
@@ -412,7 +403,7 @@ TEST(AnsweringDeviceSimTest, AnOnlineDeviceAnsweringOnlyErrorsIsShownRefusedWith
                                  << " ms old";
         EXPECT_FALSE(on.Online());
         EXPECT_GE(oldest[i], Quarter(std::chrono::seconds(8)).count());
-        const device::LifeShown page = Shown(*on.handler);
+        const device::LifeShown page = ShownNow(*on.handler);
         EXPECT_EQ(page.note, device::PageNote::Refused);
         EXPECT_EQ(page.lamp, device::Lamp::Yellow);
         EXPECT_EQ(on.device->Connections(), 1);
@@ -420,11 +411,12 @@ TEST(AnsweringDeviceSimTest, AnOnlineDeviceAnsweringOnlyErrorsIsShownRefusedWith
     }
 }
 
-// An NV-P12 whose answers fall 0.5 s further behind each second from a moment on, its page shown
-// or not: the answer to a request sent 4 s after that moment is the bound (2 s) late, and would
-// arrive 6 s after it. The device is lost by a quarter of 1.5 s later, counted in the time the
-// process could run, and not before the lag of its answers neared the bound.
-TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceOneIsABoundLate)
+// NV-P12s whose answers fall 0.5 s further behind each second from a moment on, pages shown and
+// not: their readings grow older than the bound, and the page says it waits for them whenever they
+// are; they are lost only once nothing came back for the bound (the live cycle reads an object
+// again only once its last read is answered, so the answers come in rounds ever further apart),
+// not before.
+TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindShowsOldReadingsUntilNothingComesForTheBound)
 {
     const bool watched[] = {true, false};
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
@@ -434,32 +426,45 @@ TEST(AnsweringDeviceSimTest, ADeviceWhoseAnswersFallEverFurtherBehindIsLostOnceO
         FamilyOnSim& on = *devices.back();
         ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 10000));
     }
-    std::vector<std::function<bool()>> lost;
-    for (auto& on : devices)
-        lost.push_back([&on = *on] { return !on.handler->IsConnected(); });
-    constexpr int kMsEachSecond = 500;
-    for (auto& on : devices)
-        on->device->Faults().lagGrowthMsPerSecond = kMsEachSecond;
-    const StallMeter stalls;
+    for (auto& on : devices) {
+        on->device->ClearAnswerWaits();
+        on->device->Faults().lagGrowthMsPerSecond = 500;
+    }
+    const std::int64_t bound = devices.front()->handler->Connection().AnswerLimitMs();
+    std::vector<int> oldTicks(devices.size());
+    std::vector<int> oldWithoutNote(devices.size());
+    std::vector<int> gapAtLoss(devices.size(), -1);
+    const auto allLost = [&] {
+        return std::all_of(gapAtLoss.begin(), gapAtLoss.end(), [](int gap) { return gap >= 0; });
+    };
     const auto start = Clock::now();
-    const FirstMoments lostAt(std::move(lost));
-    const std::chrono::milliseconds bound(devices.front()->handler->Connection().AnswerLimitMs());
-    const auto lagAtBound = bound * 1000 / kMsEachSecond; // requests sent then are a bound late
-    while (!lostAt.AllHeld() && Clock::now() - start < lagAtBound + bound + std::chrono::seconds(5))
+    while (!allLost() && Clock::now() - start < Quarter(std::chrono::seconds(160))) {
         Tick(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            FamilyOnSim& on = *devices[i];
+            if (gapAtLoss[i] >= 0)
+                continue;
+            if (!on.handler->IsConnected()) {
+                gapAtLoss[i] = on.device->LongestAnswerGapMs();
+                continue;
+            }
+            const device::ReadingsAge readings = on.handler->CheckReadings();
+            if (readings.ageMs && *readings.ageMs > readings.boundMs + kTickMs) {
+                ++oldTicks[i];
+                oldWithoutNote[i] += ShownNow(*on.handler).note != device::PageNote::WaitingForReadings;
+            }
+        }
+    }
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        SCOPED_TRACE(watched[i] ? "page shown" : "page not shown");
-        ASSERT_TRUE(lostAt.When(i)) << "still connected";
-        const auto after = *lostAt.When(i) - start;
-        // How late the program decided is counted in the time it could run.
-        const auto stalled = stalls.StalledBetween(start, *lostAt.When(i));
-        std::printf("%s: lost %.2f s after its answers began to fall behind (a bound late from %.2f s), the "
-                    "process stalled %.2f s of it\n",
-                    watched[i] ? "page shown" : "page not shown", std::chrono::duration<double>(after).count(),
-                    std::chrono::duration<double>(lagAtBound + bound).count(),
-                    std::chrono::duration<double>(stalled).count());
-        EXPECT_LT(after - stalled, lagAtBound + bound + Quarter(std::chrono::milliseconds(1500)));
-        EXPECT_GT(after, lagAtBound + bound / 2);
+        SCOPED_TRACE(watched[i] ? "page shown" : "page hidden");
+        EXPECT_GT(oldTicks[i], 0) << "its readings never older than the bound";
+        EXPECT_EQ(oldWithoutNote[i], 0) << "of " << oldTicks[i] << " ticks with old readings";
+        ASSERT_GE(gapAtLoss[i], 0) << "not lost";
+        // The device's own record of its answers: a gap of the bound, less what a busy machine may
+        // add to the program's view of it.
+        EXPECT_GE(gapAtLoss[i], 3 * bound / 4) << "lost while its answers came";
+        std::printf("%s: lost, the longest the device sent no answer %d ms, the bound %lld ms\n",
+                    watched[i] ? "page shown" : "page hidden", gapAtLoss[i], static_cast<long long>(bound));
     }
 }
 

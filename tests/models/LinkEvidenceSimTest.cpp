@@ -1,24 +1,29 @@
 // What a device's answers prove to its link, through the handler and a simulated device of the
 // product's family, at a quarter of the program's time (a keep-alive each 250 ms, a bound of 2 s,
-// a live-data tick each 25 ms, paces and periods a quarter of those named): a slow device that
-// pushes what the live cycle reads keeps its link; one that pushes every live block is asked for
-// none of them while it pushes them and shows its pushed readings; one whose network side alone
-// still answers reads of object 0 is lost; a refused load command ends the load Refused whatever the device
-// pushed meanwhile; a device with slow writes keeps its link while the user selects presets.
+// a live-data tick each 25 ms, paces and periods a quarter of those named) unless a test says
+// otherwise: a slow device that pushes what the live cycle reads keeps its link; one that pushes
+// every live block is still read, one read of each at a time; a refused load command ends the
+// load Refused whatever the device pushed meanwhile; a device with slow writes keeps its link
+// while the user selects presets, whatever it pushes meanwhile; and a Repush it refuses write by
+// write ends Refused, pushes or not.
 #include "ModelSimSupport.h"
 #include "QuarterLink.h"
 #include "device/DeviceConstants.h"
 #include "device/DeviceLife.h"
+#include "models/LivePoller.h"
 #include "support/LoopbackBlock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace modeltests;
 
@@ -32,7 +37,9 @@ constexpr int kNvP24s = 104;
 constexpr int kNvP12 = 110;
 constexpr int kWux2448 = 115;
 constexpr int kRwb200 = 116;
+constexpr int kVorq84 = 125;
 constexpr int kSubnet = 72;
+constexpr int kProgramTickMs = 100;
 
 // A device of a family on a link of the quarter timing (or the program's own), loaded and online.
 std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool quarter = true)
@@ -45,9 +52,8 @@ std::unique_ptr<FamilyOnSim> OnlineDevice(int type, int host, bool watched, bool
 namespace le = linkevidence;
 
 // Online devices that then answer one packet each 1.5 s and push their status word (48, 102) each
-// 500 ms, their pages not shown: the live cycle leaves (48, 102) out while it is pushed, and the
-// device owes ever more keep-alives. Each keeps the one link it was
-// found on, with its one load, for 40 s after it slowed.
+// 500 ms, their pages not shown: the live cycle still reads (48, 102). Each keeps the one link it
+// was found on, with its one load, for 40 s after it slowed.
 TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
 {
     const int types[] = {le::kNvP24s, le::kWux2448, le::kRwb200};
@@ -60,97 +66,52 @@ TEST(LinkEvidenceSimTest, ASlowDevicePushingWhatTheLiveCycleReadsKeepsItsLink)
         faults.pushSid = 102;
         faults.pushPeriodMs = le::QuarterMs(500);
         faults.answerPaceMs = le::QuarterMs(1500);
+        on->device->ClearReceived();
         const auto slowed = le::Clock::now();
         const bool dropped = le::TickUntil(*on, [&] { return on->handler->GetConState() != comm::ComConnected; },
                                        std::chrono::milliseconds(le::QuarterMs(40000)));
         EXPECT_FALSE(dropped) << "link lost " << std::chrono::duration<double>(le::Clock::now() - slowed).count()
                               << " s after it slowed (a quarter of the program's time)";
         EXPECT_EQ(on->device->Connections(), 1);
-        EXPECT_EQ(LoadsAsked(*on->device), 1);
+        EXPECT_EQ(LoadsAsked(*on->device), 0) << "loaded again";
+        EXPECT_GT(RequestsReceived(*on->device, iocp::AspKindRead, 48, 102), 1) << "the pushed status word read";
     }
 }
 
-// Online devices, pages shown, that then push every live block (48, 100) to (48, 104), one each
-// 40 ms in turn: once the link has told their pushes from answers, the live cycle reads none of
-// them while the pushes go on, nothing is read in their place, and the pushes keep the readings
-// fresh; the keep-alive goes out and the device stays online on its one link, never taken for one
-// answering only errors.
-TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsNotAskedForThemAndShowsItsPushedReadings)
+// Online devices, pages shown, answering one packet each 100 ms, that push every live block
+// (48, 100) to (48, 104), one each 40 ms in turn: the live cycle still reads each of them, sends
+// no frame without a request, and the readings shown stay within the bound; the device stays online
+// on its one link. A push that comes while its block's read is the first owed is taken for that
+// read's answer, and the block may be read once more before the device answered it, never more.
+TEST(LinkEvidenceSimTest, ADevicePushingEveryLiveBlockIsStillReadOneReadOfEachAtATime)
 {
-    const auto bound = le::QuarterBound();
     const int types[] = {le::kNvP12, le::kWux2448};
     int host = 40;
     for (const int type : types) {
         const auto on = le::OnlineDevice(type, host++, true);
         SCOPED_TRACE(on->list->name);
+        const std::vector<model::Obj> blocks = models::LivePoller::LiveBlocks(on->handler->GetFamily());
         sim::DeviceFaults& faults = on->device->Faults();
+        faults.answerPaceMs = le::QuarterMs(100);
         faults.pushId = 48;
         faults.pushSid = 100;
         faults.pushObjects = 5;
         faults.pushPeriodMs = le::QuarterMs(160);
-        // A value is taken as pushed when it comes while no read of its object is owed before it:
-        // with the page shown that takes a few pushes of each.
-        const auto allPushed = [&] {
-            for (int sid = 100; sid <= 104; ++sid)
-                if (!on->handler->Connection().Pushes(48, sid))
-                    return false;
-            return true;
-        };
-        ASSERT_TRUE(le::TickUntil(*on, allPushed, 4 * bound)) << "its pushes not told from answers";
-        // The reads sent before that are answered within the bound.
-        le::TickUntil(*on, [] { return false; }, bound);
         on->device->ClearReceived();
-        const bool offline = le::TickUntil(*on, [&] { return !on->Online(); }, 4 * bound);
+        on->device->ClearAnswerWaits();
+        const bool offline = le::TickUntil(*on, [&] { return !on->Online(); }, 8 * le::QuarterBound());
         EXPECT_FALSE(offline) << "shown offline while it pushed its readings: link state "
                               << on->handler->GetConState() << ", status " << on->handler->GetStatus();
-        for (const auto& frame : on->device->ReceivedFrames()) {
+        for (const model::Obj block : blocks)
+            EXPECT_GT(RequestsReceived(*on->device, iocp::AspKindRead, block.id, block.sid), 5)
+                << "(48, " << block.sid << ") read while it is pushed";
+        for (const auto& frame : on->device->ReceivedFrames())
             EXPECT_FALSE(frame.empty()) << "a frame without a request";
-            for (const sim::ReceivedPacket& packet : frame)
-                EXPECT_FALSE(packet.Kind() == iocp::AspKindRead && packet.id == 48 && packet.sid >= 100 && packet.sid <= 104)
-                    << "asked for (48, " << packet.sid << "), which it pushes";
-        }
-        // The keep-alive goes out a quarter second after the last frame when nothing else does.
-        EXPECT_LT(on->device->LongestQuietMs(), bound.count() / 2);
+        EXPECT_LE(on->device->MostReadsOfOneObjectWaiting(), 2) << "reads of one object piled up";
         const device::ReadingsAge readings = on->handler->CheckReadings();
         ASSERT_TRUE(readings.ageMs);
         EXPECT_LE(*readings.ageMs, readings.boundMs);
         EXPECT_EQ(on->device->Connections(), 1);
-    }
-}
-
-// An online NV-P12 that hangs while its network side still answers every read of object 0 with an
-// error, as it answers the keep-alive (0, 0): nothing it sends proves that it works, and it is lost
-// within the bound (2 s) and a keep-alive interval of the hang, page shown or not. The time is
-// counted as the link counts it, in the keep-alives it sent after the first request the device left
-// unanswered: a starved machine makes them later, never more.
-TEST(LinkEvidenceSimTest, AHungDeviceWhoseNetworkSideAnswersReadsOfObjectZeroIsLostWithinTheBound)
-{
-    const iocp::LinkTiming timing = le::QuarterTiming();
-    const auto bound = le::QuarterBound();
-    const bool pages[] = {true, false};
-    int host = 10;
-    for (const bool watched : pages) {
-        SCOPED_TRACE(watched ? "page shown" : "page not shown");
-        const auto on = le::OnlineDevice(le::kNvP12, host++, watched);
-        on->device->Faults().objectZeroOnly = true;
-        on->device->ClearReceived(); // from here on every request but of object 0 is left unanswered
-        const auto hung = le::Clock::now();
-        int keepAlivesToLoss = 0;
-        // Looked at by a thread of its own, so that slow ticks do not delay what is measured.
-        const FirstMoments lost({[&] {
-            if (on->Online())
-                return false;
-            keepAlivesToLoss = KeepAlivesAfterFirstRequest(*on->device);
-            return true;
-        }});
-        le::TickUntil(*on, [&] { return lost.AllHeld(); }, 4 * bound);
-        ASSERT_TRUE(lost.AllHeld()) << "still online " << std::chrono::duration<double>(4 * bound).count()
-                                    << " s after the hang";
-        std::printf("%s: lost %.2f s, %d keep-alives after the hang\n", watched ? "page shown" : "page not shown",
-                    std::chrono::duration<double>(*lost.When(0) - hung).count(), keepAlivesToLoss);
-        // The bound, one interval for where in an interval the first unanswered request left, and one
-        // for the check that follows it.
-        EXPECT_LE(keepAlivesToLoss, timing.maxUnansweredKeepAlives + 2);
     }
 }
 
@@ -228,42 +189,148 @@ TEST(LinkEvidenceSimTest, ARefusedLoadBehindTheLiveReadsIsRefusedWhateverTheDevi
     }
 }
 
-// Online devices that answer reads at once and each write 1 s after they could turn to it: the user
-// selects ten presets in a row, page shown or not, at the program's own timing (a starved machine
-// that delays what the program reads by a second or two is still within its bound). The link
-// learns the pace of writes apart from that of the live reads: each keeps its link and is online
-// once the writes are worked off.
-TEST(LinkEvidenceSimTest, ADeviceWithSlowWritesKeepsItsLinkWhileTheUserSelectsPresets)
+// Online devices whose writes each take a second, acknowledged when done, at the program's own
+// timing: the user selects ten presets in a row, one a tick (twenty writes, each preset's number
+// and its load command), page shown or not. A device pushes its levels (48, 100) once, 1.5 to
+// 2.5 s into the burst (with its page shown, the live read of (48, 100) waits behind the writes
+// then), or pushes nothing. Each answers every request in order, each within the bound of its previous answer: it
+// keeps its link all through the burst (its tile never red, no reconnect, no load) and is online
+// once the writes are worked off, the last preset selected in the device.
+TEST(LinkEvidenceSimTest, ABurstOfSlowWritesWithAPushDuringItKeepsTheLink)
 {
     struct Row {
         const char* name;
         int type;
         bool watched;
+        int pushAtMs; // into the burst (0: no push)
     };
     const Row rows[] = {
-        {"NV-P24S, page shown", le::kNvP24s, true},
-        {"NV-P12, page not shown", le::kNvP12, false},
+        {"NV-P24S, page shown, pushing 1.5 s in", le::kNvP24s, true, 1500},
+        {"NV-P24S, page shown, pushing 2.0 s in", le::kNvP24s, true, 2000},
+        {"NV-P24S, page shown, pushing 2.5 s in", le::kNvP24s, true, 2500},
+        {"NV-P12, page shown, pushing 1.5 s in", le::kNvP12, true, 1500},
+        {"NV-P12, page shown, pushing 2.0 s in", le::kNvP12, true, 2000},
+        {"NV-P12, page shown, pushing 2.5 s in", le::kNvP12, true, 2500},
+        {"WUX2448, page shown, pushing 1.5 s in", le::kWux2448, true, 1500},
+        {"WUX2448, page shown, pushing 2.0 s in", le::kWux2448, true, 2000},
+        {"WUX2448, page shown, pushing 2.5 s in", le::kWux2448, true, 2500},
+        {"NV-P12, page hidden, pushing 2.0 s in", le::kNvP12, false, 2000},
+        {"NV-P12, page shown, no push", le::kNvP12, true, 0},
     };
+    constexpr int kSelections = 10;
+    constexpr int kLastPreset = 1 + kSelections % 3;
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
     int host = 30;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto on = le::OnlineDevice(row.type, host++, row.watched, false);
-        on->device->Faults().writeTimeMs = 1000;
-        const auto start = le::Clock::now();
-        const auto lost = [&] { return on->handler->GetConState() != comm::ComConnected; };
-        bool dropped = false;
-        for (int preset = 1; preset <= 10 && !dropped; ++preset) {
-            on->handler->LoadPreset(1 + preset % 3);
-            dropped = le::TickUntil(*on, lost, std::chrono::milliseconds(300));
+        devices.push_back(le::OnlineDevice(row.type, host++, row.watched, false));
+        ASSERT_TRUE(devices.back()->Online()) << row.name;
+    }
+    std::vector<std::function<bool()>> lost;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        FamilyOnSim& on = *devices[i];
+        sim::DeviceFaults& faults = on.device->Faults();
+        faults.writeTimeMs = 1000;
+        if (rows[i].pushAtMs > 0) {
+            faults.pushId = 48;
+            faults.pushSid = 100;
+            faults.pushBeginsWith = sim::PushWithWrite;
+            faults.pushFirstMs = rows[i].pushAtMs;
+            faults.pushesLeft = 1;
+            faults.pushPeriodMs = 60000;
         }
-        // Once the writes are worked off, the device answers the live reads queued behind them.
-        if (!dropped)
-            dropped = le::TickUntil(*on, [&] { return lost() || on->device->AnswersWaiting() == 0; },
-                                    std::chrono::seconds(60))
-                      && lost();
-        EXPECT_FALSE(dropped) << "link lost " << std::chrono::duration<double>(le::Clock::now() - start).count()
-                              << " s after the first preset";
-        EXPECT_TRUE(le::TickUntil(*on, [&] { return on->Online(); }, std::chrono::seconds(5)));
-        EXPECT_EQ(on->device->Connections(), 1);
+        on.device->ClearReceived();
+        lost.push_back([&on] { return on.handler->GetConState() != comm::ComConnected; });
+    }
+    const FirstMoments lostAt(std::move(lost));
+    std::vector<bool> red(devices.size());
+    const auto tick = [&] {
+        TickEach(devices, le::kProgramTickMs);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            red[i] = red[i] || ShownNow(*devices[i]->handler).lamp == device::Lamp::Red;
+    };
+    for (int preset = 1; preset <= kSelections; ++preset) {
+        for (auto& on : devices)
+            on->handler->LoadPreset(1 + preset % 3);
+        tick();
+    }
+    // Twenty writes of a second each: the burst is worked off some twenty seconds after it began.
+    const auto workedOff = [&] {
+        return std::all_of(devices.begin(), devices.end(), [](const auto& on) {
+            return !on->handler->IsConnected() || (on->device->AnswersWaiting() == 0 && on->Online());
+        });
+    };
+    const auto start = le::Clock::now();
+    while (!workedOff() && le::Clock::now() - start < std::chrono::seconds(90))
+        tick();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const FamilyOnSim& on = *devices[i];
+        EXPECT_FALSE(lostAt.When(i)) << "link lost "
+                                     << std::chrono::duration<double>(lostAt.When(i).value_or(start) - start).count()
+                                     << " s after the last selection";
+        EXPECT_FALSE(red[i]) << "its tile turned red";
+        EXPECT_EQ(on.device->Connections(), 1) << "reconnected";
+        EXPECT_EQ(LoadsAsked(*on.device), 0);
+        EXPECT_EQ(RequestsReceived(*on.device, iocp::AspKindWrite, 5, 10), kSelections);
+        EXPECT_EQ(on.device->UnaskedValues(), rows[i].pushAtMs > 0 ? 1 : 0) << "values pushed";
+        EXPECT_TRUE(on.Online());
+        EXPECT_EQ(on.Value(5, 10), kLastPreset);
+    }
+}
+
+// Online devices, pages shown, whose writes each take a second and are refused, each answered with
+// an error when the device is done with it, at a quarter of the program's time: the user chooses
+// Repush. Some push their levels (48, 100) once, 1.5 to 2.5 s into the writes. Every write the Repush sent
+// was refused: it ends Refused, pushed or not, the device not online, on the link it had.
+TEST(LinkEvidenceSimTest, ARepushRefusedWriteByWriteEndsRefusedWhateverThePushes)
+{
+    struct Row {
+        const char* name;
+        int type;
+        int pushAtMs; // into the writes, in the program's time (0: no push)
+    };
+    const Row rows[] = {
+        {"NV-P12", le::kNvP12, 0},   {"NV-P12, pushing 1.5 s in", le::kNvP12, 1500},
+        {"WUX2448", le::kWux2448, 0}, {"WUX2448, pushing 2.5 s in", le::kWux2448, 2500},
+        {"VORQ8.4", le::kVorq84, 0},  {"VORQ8.4, pushing 2 s in", le::kVorq84, 2000},
+    };
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    int host = 60;
+    for (const Row& row : rows) {
+        devices.push_back(le::OnlineDevice(row.type, host++, true));
+        ASSERT_TRUE(devices.back()->Online()) << row.name;
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::DeviceFaults& faults = devices[i]->device->Faults();
+        faults.writeTimeMs = le::QuarterMs(1000);
+        faults.refuseWrites = true;
+        if (rows[i].pushAtMs > 0) {
+            faults.pushId = 48;
+            faults.pushSid = 100;
+            faults.pushBeginsWith = sim::PushWithWrite;
+            faults.pushFirstMs = le::QuarterMs(rows[i].pushAtMs);
+            faults.pushesLeft = 1;
+            faults.pushPeriodMs = 60000;
+        }
+        devices[i]->device->ClearReceived();
+        devices[i]->handler->ChangeDeviceState(device::CDS_PUSH, 0);
+    }
+    const auto ended = [](const FamilyOnSim& on) {
+        const le::LifeState state = on.handler->GetLife().state;
+        return state != le::LifeState::Reloading && state != le::LifeState::Loading;
+    };
+    const auto start = le::Clock::now();
+    // About a hundred writes of a quarter second each.
+    while (!std::all_of(devices.begin(), devices.end(), [&](const auto& on) { return ended(*on); })
+           && le::Clock::now() - start < std::chrono::seconds(90))
+        TickEach(devices, le::kTickMs);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const FamilyOnSim& on = *devices[i];
+        EXPECT_GT(RequestsReceived(*on.device, iocp::AspKindWrite), 50) << "the Repush's writes";
+        EXPECT_EQ(on.handler->GetLife().state, le::LifeState::Refused);
+        EXPECT_FALSE(on.Online());
+        EXPECT_EQ(on.device->UnaskedValues(), rows[i].pushAtMs > 0 ? 1 : 0) << "values pushed";
+        EXPECT_EQ(on.device->Connections(), 1);
     }
 }

@@ -137,30 +137,6 @@ TEST(LivePollerTest, AnUnwatchedDeviceReadsItsLiveBlocksEveryTenSecondsAndIsAske
     }
 }
 
-// While the last batch waits for its answers no new batch goes out; what fell due meanwhile goes
-// with the next one, once; the identify display counts down all the same.
-TEST(LivePollerTest, NoNewBatchWhileTheLastOneWaits)
-{
-    LivePoller poller(ModelFamily::Kelo44);
-    const size_t blocks = LivePoller::LiveBlocks(ModelFamily::Kelo44).size();
-    ASSERT_EQ(poller.Step(true, false, true, false).reads.size(), blocks);
-    int countdowns = 0;
-    for (int call = 2; call <= 100; ++call) {
-        const LivePoller::Batch batch = poller.Step(true, false, true, true);
-        EXPECT_TRUE(batch.reads.empty()) << "call " << call;
-        countdowns += batch.countdown;
-    }
-    EXPECT_EQ(countdowns, 10);
-    // Answered: the live blocks with the long and the short batch, which fell due meanwhile.
-    EXPECT_EQ(poller.Step(true, false, true, false).reads.size(), size_t(blocks + 10 + 5));
-    EXPECT_EQ(poller.Step(true, false, true, false).reads.size(), blocks) << "owed once";
-    // A lost link owes nothing.
-    for (int call = 0; call < 10; ++call)
-        poller.Step(true, false, true, true);
-    poller.Step(false, false, true, true);
-    EXPECT_EQ(poller.Step(true, false, true, false).reads.size(), blocks);
-}
-
 TEST(LivePollerTest, EachHandlerKeepsItsOwnCounters)
 {
     // Three devices of one class, called in turn: each gets its own long batch every 100 of

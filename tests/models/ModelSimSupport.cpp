@@ -126,19 +126,13 @@ int LoadsAsked(const sim::SimDevice& device)
     return loads;
 }
 
-int KeepAlivesAfterFirstRequest(const sim::SimDevice& device)
+int RequestsReceived(const sim::SimDevice& device, int kind, int id, int sid)
 {
-    const auto frames = device.ReceivedFrames();
-    const auto first = std::find_if(frames.begin(), frames.end(), [](const auto& frame) {
-        return std::any_of(frame.begin(), frame.end(), [](const sim::ReceivedPacket& packet) { return packet.id != 0; });
-    });
-    int keepAlives = 0;
-    if (first != frames.end())
-        for (auto frame = std::next(first); frame != frames.end(); ++frame)
-            keepAlives += int(std::count_if(frame->begin(), frame->end(), [](const sim::ReceivedPacket& packet) {
-                return packet.Kind() == 0 && packet.id == 0 && packet.sid == 0;
-            }));
-    return keepAlives;
+    int requests = 0;
+    for (const auto& frame : device.ReceivedFrames())
+        for (const sim::ReceivedPacket& packet : frame)
+            requests += packet.Kind() == kind && (id < 0 || (packet.id == id && packet.sid == sid));
+    return requests;
 }
 
 FirstMoments::FirstMoments(std::vector<std::function<bool()>> conditions)
@@ -255,6 +249,26 @@ bool FamilyOnSim::Online() const
 {
     const uint32_t both = device::StatusConnected | device::StatusOnline;
     return (handler->GetStatus() & both) == both;
+}
+
+device::LifeShown ShownNow(models::ModelHandler& handler)
+{
+    const device::LifeSnapshot life = handler.GetLife();
+    const device::ReadingsAge readings =
+        life.state == device::LifeState::Online ? handler.CheckReadings() : device::ReadingsAge{};
+    return device::ShowLife(life.state, readings);
+}
+
+void TickEach(const std::vector<std::unique_ptr<FamilyOnSim>>& devices, int tickMs)
+{
+    const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(tickMs);
+    for (const auto& on : devices) {
+        on->handler->PopulateLiveData();
+        on->app.gui.RunDue();
+    }
+    while (std::chrono::steady_clock::now() < next)
+        for (const auto& on : devices)
+            on->app.gui.RunUntil([] { return false; }, 2);
 }
 
 } // namespace modeltests

@@ -5,6 +5,7 @@
 
 #include "IOCP/PacketBuilder.h"
 #include "device/DeviceFakes.h"
+#include "device/DeviceLife.h"
 #include "device/SimDeviceFixture.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
@@ -69,11 +70,9 @@ std::chrono::milliseconds AnswerBound(const iocp::LinkTiming& timing);
 // The load-all requests a simulated device received since its record was cleared.
 int LoadsAsked(const sim::SimDevice& device);
 
-// The keep-alives (reads of (0, 0)) a simulated device received, since its record was cleared,
-// after the first frame holding a request of an object other than 0: the link sends at most one
-// each interval, so the count is the link's own measure of the time that passed since that request
-// left, which a starved machine does not shorten.
-int KeepAlivesAfterFirstRequest(const sim::SimDevice& device);
+// The requests of a kind (iocp::AspKindRead or AspKindWrite) of (id, sid) a simulated device received
+// since its record was cleared; id -1: of every object.
+int RequestsReceived(const sim::SimDevice& device, int kind, int id = -1, int sid = -1);
 
 // The first moment each of a set of conditions held, looked at every millisecond by a thread of
 // its own: what a test measures does not wait until its own slower loop comes round. The
@@ -154,5 +153,11 @@ struct FamilyOnSim {
     std::unique_ptr<models::ModelHandler> handler;
     LiveSettings settings;
 };
+
+// What the device's tile and page show now (GUI thread, the test's).
+device::LifeShown ShownNow(models::ModelHandler& handler);
+
+// One tick of the live cycle of each device, then their GUI work until tickMs have passed.
+void TickEach(const std::vector<std::unique_ptr<FamilyOnSim>>& devices, int tickMs);
 
 } // namespace modeltests

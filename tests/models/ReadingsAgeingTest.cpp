@@ -28,31 +28,29 @@ void Show(ReadingsAgeing& ageing) { ageing.Shown(ageing.Arrived()); }
 TEST(ReadingsAgeingTest, EachReadingIsAsOldAsItsOwnLastValueShownAndTheOldestDecides)
 {
     ReadingsAgeing ageing = ThreeReadings();
-    constexpr bool kAnswered = false;
-    constexpr bool kPushed = true;
-    ageing.ValueCame(kLevels, kAnswered, 500); // sent for the connect's load, asked by no read
-    Show(ageing);
-    EXPECT_FALSE(ageing.AgeMs(1000)) << "a load's value is no reading";
-    ageing.BatchSent({kLevels, kReadings, kOther});
-    ageing.ValueCame(kLevels, kAnswered, 1000);
+    ageing.ValueCame(kLevels, 500); // sent with the connect's load
     EXPECT_FALSE(ageing.AgeMs(1000)) << "stored, not yet told to the pages";
     Show(ageing);
+    EXPECT_EQ(ageing.AgeMs(1000), 500);
+    ageing.BatchSent({kLevels, kReadings, kOther});
+    ageing.ValueCame(kLevels, 1000);
+    Show(ageing);
     EXPECT_EQ(ageing.AgeMs(1500), 500);
-    ageing.ValueCame(kStatus, kPushed, 2000);
-    ageing.ValueCame(kReadings, kAnswered, 3000);
-    ageing.ValueCame(kOther, kAnswered, 4000); // no reading: ages nothing
+    ageing.ValueCame(kStatus, 2000); // pushed
+    ageing.ValueCame(kReadings, 3000);
+    ageing.ValueCame(kOther, 4000); // no reading: ages nothing
     Show(ageing);
     EXPECT_EQ(ageing.AgeMs(4000), 3000) << "the levels are the oldest";
 
     // The status word pushed over and over renews itself, not the others.
     for (int at = 4000; at <= 9000; at += 500)
-        ageing.ValueCame(kStatus, kPushed, at);
+        ageing.ValueCame(kStatus, at);
     Show(ageing);
     EXPECT_EQ(ageing.AgeMs(9000), 8000);
     // A newer levels value waiting for the next tick leaves the age as it is.
-    ageing.ValueCame(kLevels, kAnswered, 9100);
+    ageing.ValueCame(kLevels, 9100);
     const ReadingsAgeing::Arrivals before = ageing.Arrived();
-    ageing.ValueCame(kReadings, kAnswered, 9200); // after the tick looked: shown by the next one
+    ageing.ValueCame(kReadings, 9200); // after the tick looked: shown by the next one
     ageing.Shown(before);
     EXPECT_EQ(ageing.AgeMs(9300), 6300) << "the readings block, last come at 3000";
     Show(ageing);
@@ -92,7 +90,7 @@ TEST(ReadingsAgeingTest, OnlyErrorAnswersToEveryReadOfTheReadingsCount)
         for (const Step& step : row.steps) {
             ageing.BatchSent(step.reads);
             for (const Obj key : step.pushed)
-                ageing.ValueCame(key, true, step.at);
+                ageing.ValueCame(key, step.at);
             for (const Obj key : step.errors)
                 ageing.ErrorCame(key);
             ageing.BatchDealtWith(step.at);

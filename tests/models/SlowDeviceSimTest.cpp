@@ -155,8 +155,8 @@ TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoa
 }
 
 // A device that answers one packet each live period while its page asks for a batch of blocks
-// each period: the cycle sends no new batch while the last one waits, so the answers queued on
-// the link stay within a batch or two and no value shown waited longer than its batch took;
+// each period: the cycle reads no object again while a read of it is owed, so the answers queued
+// on the link stay within a batch or two and no value shown waited longer than its batch took;
 // the device stays online. So too when the device sends the batch's last block unasked every few
 // milliseconds meanwhile: the batch waits for the answers to its own reads. The cycle runs four
 // times as fast as the program's, and the device answers as much faster: a hundred and twenty
@@ -227,10 +227,9 @@ TEST(SlowDeviceSimTest, ADeviceSlowerThanTheLiveCycleKeepsAShortQueueAndShowsNoO
 // A device that slows down, each answer taking 100 ms longer for every second since it began (on a
 // link that sends a keep-alive each 500 ms and whose bound is two seconds): online while it answers
 // in time, shown not answering once it does not, and online again once it answers in time. Its
-// answers come further apart than the three keep-alive intervals after which the fourth keep-alive
-// unanswered counts it lost 15 s in, and take longer than the bound 20 s in: it is shown not
-// answering no earlier than 15 s in, and, once a request it reached then waits the bound, within a
-// keep-alive interval and a moment of a busy machine.
+// answers come further apart than the bound 20 s in: it is shown not answering no earlier than
+// 15 s in, and, once nothing came back for the bound, within a keep-alive interval and a moment of
+// a busy machine.
 TEST(SlowDeviceSimTest, ADeviceThatSlowsDownIsShownNotAnsweringOnceAnAnswerTakesLongerThanTheBound)
 {
     std::vector<std::unique_ptr<FamilyOnSim>> devices;
@@ -505,65 +504,5 @@ TEST(SlowDeviceSimTest, APresetIntoAPushingDeviceOrFollowedByAReloadKeepsTheLink
         ASSERT_TRUE(onlineAgainAfter[i]) << "not online again";
         std::printf("%s: online again after %.2f s\n", rows[i].name, Seconds(*onlineAgainAfter[i]));
         EXPECT_LT(*onlineAgainAfter[i], std::chrono::milliseconds(kPacketsToOnline * rows[i].paceMs) + busyMachine);
-    }
-}
-
-// A hung NV-P12 whose network side still answers the keep-alive and which sends the value of one
-// object over and over while its load-all waits: one its description lacks (a newer firmware's)
-// each second, or the status word its live cycle reads each 500 ms. The first such value may be its
-// load's first; none after it is. It is lost within the program's bound, 8 s, of that first value
-// after the Reload that sent the load-all: never before, and by the link's own count, in the
-// keep-alives it sent after the load-all (one each second at most), within the bound's eight, one
-// for the first value and two for where in an interval the load-all left and for the check.
-TEST(SlowDeviceSimTest, AHungDeviceSendingOneValueOverAndOverIsLostAtTheBound)
-{
-    struct Row {
-        std::uint16_t id;
-        std::uint16_t sid;
-        int periodMs;
-    };
-    const Row rows[] = {{3000, 1, 1000}, {48, 102, 500}};
-    std::vector<std::unique_ptr<FamilyOnSim>> devices;
-    int host = 80;
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        devices.push_back(std::make_unique<FamilyOnSim>(kNvP12, "127.0.19." + std::to_string(host++)));
-        FamilyOnSim& on = *devices.back();
-        on.device->Store().Put(sim::SimObject::Ints(3000, 1, {0})); // beyond its description
-        ASSERT_TRUE(on.ConnectAndLoad());
-        ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
-    }
-    std::vector<int> keepAlivesToLoss(devices.size());
-    std::vector<std::function<bool()>> lost;
-    for (std::size_t i = 0; i < devices.size(); ++i)
-        lost.push_back([&on = *devices[i], &keepAlives = keepAlivesToLoss[i]] {
-            if (on.handler->IsConnected())
-                return false;
-            keepAlives = KeepAlivesAfterFirstRequest(*on.device);
-            return true;
-        });
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        sim::DeviceFaults& faults = devices[i]->device->Faults();
-        faults.keepAliveOnly = true;
-        faults.pushId = rows[i].id;
-        faults.pushSid = rows[i].sid;
-        faults.pushesLeft = -1;
-        faults.pushPeriodMs = rows[i].periodMs;
-        devices[i]->device->ClearReceived(); // the Reload's load-all is the first request from here on
-    }
-    const FirstMoments lostAt(std::move(lost));
-    const auto reloaded = Clock::now();
-    for (auto& on : devices)
-        on->handler->ChangeDeviceState(device::CDS_RELOAD, 0);
-    const auto bound = std::chrono::milliseconds(iocp::kKeepAliveIntervalMs * iocp::kMaxUnansweredKeepAlives);
-    while (!lostAt.AllHeld() && Clock::now() - reloaded < 3 * bound)
-        Tick(devices);
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        SCOPED_TRACE(rows[i].id);
-        ASSERT_TRUE(lostAt.When(i)) << "still connected";
-        const auto after = *lostAt.When(i) - reloaded;
-        std::printf("(%d, %d) each %d ms: lost %.2f s, %d keep-alives after the Reload\n", rows[i].id, rows[i].sid,
-                    rows[i].periodMs, Seconds(after), keepAlivesToLoss[i]);
-        EXPECT_GE(after, bound - std::chrono::milliseconds(50));
-        EXPECT_LE(keepAlivesToLoss[i], iocp::kMaxUnansweredKeepAlives + 3);
     }
 }

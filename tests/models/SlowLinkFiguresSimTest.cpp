@@ -1,7 +1,10 @@
-// Figures of slow devices at the program's own link timing, run by hand (they take minutes):
+// Figures of slow, pushing and hung devices at the program's own link timing, run by hand (they
+// take minutes):
 //   tests_models --gtest_also_run_disabled_tests --gtest_filter='SlowLinkFiguresSimTest.*'
-// Each prints, per device, when it came online against its load's packets times its pace, how
-// many loads it was asked for on how many links, and whether it stayed online for a minute after.
+// Each prints, per device, what it measures: when it came online against its load's packets times
+// its pace, how many loads it was asked for on how many links, whether it stayed online; the time
+// from a hang to the tile's red; the requests a second sent to a pushing device; and whether a
+// burst of slow writes with a push during it kept the link.
 #include "ConnectedModel.h"
 #include "ModelSimSupport.h"
 #include "device/DeviceConstants.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,7 +125,9 @@ TEST(SlowLinkFiguresSimTest, DISABLED_DevicesPushingWhileTheyLoadSlowly)
 
 // An NV-P24S a packet each 12 ms hangs (an empty frame each second, nothing answered), four times
 // side by side: the time until it is lost, and, restored three seconds after the reconnect that
-// the hang swallowed the question of, the time until it is online and the links it took.
+// the hang swallowed the question of, the time until it is online and the links it took (the link
+// whose question was swallowed is lost once more: the device never answers the question it
+// dropped).
 TEST(SlowLinkFiguresSimTest, DISABLED_ASlowDeviceHungAndRestoredAfterTheReconnect)
 {
     constexpr int kRuns = 4;
@@ -209,7 +215,7 @@ TEST(SlowLinkFiguresSimTest, DISABLED_ASlowDeviceHungAndRestoredAfterTheReconnec
                     on.Device().Connections() - runs[i].connections, modeltests::LoadsAsked(on.Device()),
                     online(on) ? "online" : "offline");
         EXPECT_EQ(runs[i].phase, Phase::Online);
-        EXPECT_EQ(on.Device().Connections(), runs[i].connections);
+        EXPECT_LE(on.Device().Connections(), runs[i].connections + 1);
     }
 }
 
@@ -416,9 +422,9 @@ void TickFor(std::vector<std::unique_ptr<FamilyOnSim>>& devices, int seconds)
 
 // Online NV-P12s, pages shown, at the program's own timing, pushing their status word (48, 102)
 // each 500 ms, or every live block (48, 100) to (48, 104) each 500 ms, for 30 s; then two stop
-// pushing for 20 s and hang (silent, no more pushes), two hang while their pushes go on. The
-// requests the program sent a second in each phase, frames without a request, and the time from
-// the hang until the link is lost.
+// pushing for 20 s and hang (silent, no more pushes), two hang while their pushes go on (their
+// network side answering the keep-alive). The requests the program sent a second in each phase,
+// frames without a request, and the time from the hang until the link is lost.
 TEST(SlowLinkFiguresSimTest, DISABLED_PushingDevicesRequestsAndHangs)
 {
     struct Case {
@@ -464,8 +470,13 @@ TEST(SlowLinkFiguresSimTest, DISABLED_PushingDevicesRequestsAndHangs)
     std::vector<fig::Received> after;
     for (auto& on : devices)
         after.push_back(fig::TakeReceived(*on->device));
-    for (auto& on : devices)
-        on->device->Faults().silent = true;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::DeviceFaults& faults = devices[i]->device->Faults();
+        if (cases[i].pushesOnWhenHung)
+            faults.keepAliveOnly = true;
+        else
+            faults.silent = true;
+    }
     const auto hungAt = fig::Clock::now();
     std::vector<std::optional<fig::Clock::duration>> lostAfter(devices.size());
     while (fig::Clock::now() - hungAt < std::chrono::seconds(120)
@@ -483,5 +494,148 @@ TEST(SlowLinkFiguresSimTest, DISABLED_PushingDevicesRequestsAndHangs)
                     pushing[i].emptyFrames + after[i].emptyFrames,
                     lostAfter[i] ? std::to_string(fig::Seconds(*lostAfter[i])).c_str() : "not");
         EXPECT_TRUE(lostAfter[i]) << cases[i].name;
+    }
+}
+
+namespace slowlinkfigures {
+
+// The tile's lamp red: the device is lost (any thread).
+bool Red(const models::ModelHandler& handler)
+{
+    return device::ShowLife(handler.GetLife().state, device::ReadingsAge{0, 1}).lamp == device::Lamp::Red;
+}
+
+} // namespace slowlinkfigures
+
+// Online devices, pages shown and hidden, side by side at the program's own timing, hang: silent,
+// silent but for an empty frame each second, answering the keep-alive only, or reads of object 0
+// only; and hung while they go on pushing their name and every live block each 500 ms, their
+// network side answering the keep-alive (NV-P12 reads status objects every second, VORQ8.4 every
+// ten seconds, RWB200 none). The seconds from the hang to the tile's red, per hang kind; a device
+// not red within three minutes is reported so.
+TEST(SlowLinkFiguresSimTest, DISABLED_HangToRedPerHangKind)
+{
+    using Hang = std::function<void(sim::DeviceFaults&)>;
+    const Hang silent = [](sim::DeviceFaults& f) { f.silent = true; };
+    const Hang emptyFrames = [](sim::DeviceFaults& f) {
+        f.silent = true;
+        f.emptyFramePeriodMs = 1000;
+    };
+    const Hang keepAliveOnly = [](sim::DeviceFaults& f) { f.keepAliveOnly = true; };
+    const Hang objectZeroOnly = [](sim::DeviceFaults& f) { f.objectZeroOnly = true; };
+    const Hang pushingLive = [](sim::DeviceFaults& f) {
+        f.pushId = 9;
+        f.pushSid = 2;
+        f.pushAlso.Set({{48, 100}, {48, 101}, {48, 102}, {48, 103}, {48, 104}});
+        f.pushPeriodMs = 500;
+        f.keepAliveOnly = true;
+    };
+    struct Row {
+        std::string name;
+        int type;
+        Hang hang;
+    };
+    const std::vector<Row> kinds = {
+        {"NV-P12 silent", 110, silent},
+        {"NV-P12 silent, an empty frame each second", 110, emptyFrames},
+        {"NV-P12 keep-alive only", 110, keepAliveOnly},
+        {"NV-P12 object 0 only", 110, objectZeroOnly},
+        {"NV-P12 keep-alive only, pushing its live blocks", 110, pushingLive},
+        {"VORQ8.4 keep-alive only, pushing its live blocks", 125, pushingLive},
+        {"RWB200 keep-alive only, pushing its live blocks", 116, pushingLive},
+    };
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    std::vector<std::string> names;
+    for (const Row& row : kinds)
+        for (const bool watched : {true, false}) {
+            devices.push_back(std::make_unique<FamilyOnSim>(row.type, "127.0.21." + std::to_string(130 + devices.size())));
+            devices.back()->settings.watched = watched;
+            ASSERT_TRUE(devices.back()->ConnectAndLoad()) << row.name;
+            names.push_back(row.name + (watched ? ", page shown" : ", page hidden"));
+        }
+    const auto allOnline = [&] {
+        return std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); });
+    };
+    for (const auto start = fig::Clock::now(); !allOnline() && fig::Clock::now() - start < std::chrono::seconds(60);)
+        fig::TickAll(devices);
+    ASSERT_TRUE(allOnline());
+    fig::TickFor(devices, 5);
+    std::vector<std::function<bool()>> red;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        kinds[i / 2].hang(devices[i]->device->Faults());
+        red.push_back([&on = *devices[i]] { return fig::Red(*on.handler); });
+    }
+    const auto hungAt = fig::Clock::now();
+    const FirstMoments redAt(std::move(red));
+    while (!redAt.AllHeld() && fig::Clock::now() - hungAt < std::chrono::minutes(3))
+        fig::TickAll(devices);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (const auto at = redAt.When(i))
+            std::printf("%-60s red %6.2f s after the hang\n", names[i].c_str(), fig::Seconds(*at - hungAt));
+        else
+            std::printf("%-60s not red %.0f s after the hang\n", names[i].c_str(), fig::Seconds(fig::Clock::now() - hungAt));
+    }
+}
+
+// Online NV-P24Ss, NV-P12s and WUX2448s whose writes each take a second, acknowledged when done,
+// pages shown and hidden, at the program's own timing: the user selects ten presets in a row, one a
+// tick (twenty writes), and each device pushes its levels (48, 100) once, 1.5, 2 or 2.5 s into
+// the burst. Whether each kept its link, and when a lost one was lost, counted from the burst's
+// first selection.
+TEST(SlowLinkFiguresSimTest, DISABLED_ABurstOfSlowWritesWithAPushDuringIt)
+{
+    struct Row {
+        std::string name;
+        int type;
+        bool watched;
+        int pushAtMs;
+    };
+    std::vector<Row> rows;
+    for (const auto& [name, type] : {std::pair{"NV-P24S", 104}, {"NV-P12", 110}, {"WUX2448", 115}})
+        for (const bool watched : {true, false})
+            for (const int at : {1500, 2000, 2500})
+                rows.push_back({std::string(name) + (watched ? ", page shown" : ", page hidden") + ", pushing "
+                                    + std::to_string(at) + " ms in",
+                                type, watched, at});
+    std::vector<std::unique_ptr<FamilyOnSim>> devices;
+    for (const Row& row : rows) {
+        devices.push_back(std::make_unique<FamilyOnSim>(row.type, "127.0.21." + std::to_string(160 + devices.size())));
+        devices.back()->settings.watched = row.watched;
+        ASSERT_TRUE(devices.back()->ConnectAndLoad()) << row.name;
+    }
+    const auto allOnline = [&] {
+        return std::all_of(devices.begin(), devices.end(), [](const auto& on) { return on->Online(); });
+    };
+    for (const auto start = fig::Clock::now(); !allOnline() && fig::Clock::now() - start < std::chrono::seconds(60);)
+        fig::TickAll(devices);
+    ASSERT_TRUE(allOnline());
+    std::vector<std::function<bool()>> lost;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        sim::DeviceFaults& faults = devices[i]->device->Faults();
+        faults.writeTimeMs = 1000;
+        faults.pushId = 48;
+        faults.pushSid = 100;
+        faults.pushBeginsWith = sim::PushWithWrite;
+        faults.pushFirstMs = rows[i].pushAtMs;
+        faults.pushesLeft = 1;
+        faults.pushPeriodMs = 60000;
+        lost.push_back([&on = *devices[i]] { return !on.handler->IsConnected(); });
+    }
+    const auto burstAt = fig::Clock::now();
+    const FirstMoments lostAt(std::move(lost));
+    for (int preset = 1; preset <= 10; ++preset) {
+        for (auto& on : devices)
+            on->handler->LoadPreset(1 + preset % 3);
+        fig::TickAll(devices);
+    }
+    fig::TickFor(devices, 40);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const sim::SimDevice& device = *devices[i]->device;
+        if (const auto at = lostAt.When(i))
+            std::printf("%-50s lost %5.2f s after the burst began, %d links\n", rows[i].name.c_str(),
+                        fig::Seconds(*at - burstAt), device.Connections());
+        else
+            std::printf("%-50s kept, %d link, %s\n", rows[i].name.c_str(), device.Connections(),
+                        devices[i]->Online() ? "online" : "not online");
     }
 }

@@ -378,8 +378,8 @@ TEST_F(SimulatorTest, TheEmptyFrameFaultSendsEmptyFramesEachPeriodAlsoWhenSilent
 }
 
 // The pace fault: a device that answers a frame of five reads one packet at a time, each in a
-// frame of its own and a pace apart, in order; the record tells how many answers waited and how
-// long the last one waited to leave.
+// frame of its own and a pace apart, in order; the record tells how many answers waited, how long
+// the last one waited to leave, and the longest time it owed answers and sent none.
 TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
 {
     sim::SimDevice* device = AddDevice("127.0.62.3");
@@ -418,9 +418,33 @@ TEST_F(SimulatorTest, ThePaceFaultSendsOneAnswerPacketEachPaceInOrder)
     EXPECT_EQ(device->MostAnswersWaiting(), 5);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return device->AnswersWaiting() == 0; }));
     EXPECT_GE(device->LongestAnswerWaitMs(), 4 * kPaceMs);
+    EXPECT_GE(device->LongestAnswerGapMs(), kPaceMs - 1) << "no answer for a pace while they waited";
     device->ClearAnswerWaits();
     EXPECT_EQ(device->MostAnswersWaiting(), 0);
     EXPECT_EQ(device->LongestAnswerWaitMs(), 0);
+    EXPECT_EQ(device->LongestAnswerGapMs(), 0);
+}
+
+// The record of reads a slow device owes: three reads of one object waiting in one frame and one
+// more read of another count as three of one object at once; errors answering reads of objects it
+// does not hold count nothing; once the answers left and the record is cleared, none.
+TEST_F(SimulatorTest, TheRecordTellsTheMostReadsOfOneObjectTheDeviceOwedAtOnce)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.4");
+    ASSERT_NE(device, nullptr);
+    device->Faults().answerPaceMs = 20;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.4", device->Port());
+    ASSERT_EQ(connected, 0);
+    iocp::AspFrameWriter reads;
+    for (const auto& [id, sid] : {std::pair{1, 1}, {5, 10}, {1, 1}, {77, 1}, {77, 1}, {77, 1}, {77, 1}, {1, 1}})
+        reads.AddPacket(iocp::kAspTypeRead, static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(sid));
+    SendFrame(peer, reads);
+    Bytes received;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return TakeReceived(peer, received).size() == 8; }));
+    EXPECT_EQ(device->MostReadsOfOneObjectWaiting(), 3);
+    device->ClearAnswerWaits();
+    EXPECT_EQ(device->MostReadsOfOneObjectWaiting(), 0);
 }
 
 // A device that speeds up while answers wait sends them at its new pace, also when a frame of
@@ -677,6 +701,171 @@ TEST_F(SimulatorTest, PushesCarryAListOfObjectsOrMirrorEachValueRead)
     SendRead(peer, 5, 9);
     ASSERT_TRUE(ReceiveUntil(peer, received, arrivals, [](const auto& packets) { return packets.size() >= 6; }));
     EXPECT_EQ(PacketsOf(received)[5], (Answer{0x1A, 5, 9, Int(0)}));
+}
+
+// A device that refuses writes: each write is answered with an error (refused) once the device is
+// done with it, after its write time as an acknowledge would be, and nothing is stored; the reads
+// around the writes are answered as before, in order.
+TEST_F(SimulatorTest, RefusedWritesAreAnsweredWithAnErrorEachWhenItIsDone)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.30");
+    ASSERT_NE(device, nullptr);
+    device->Faults().writeTimeMs = 200;
+    device->Faults().refuseWrites = true;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.30", device->Port());
+    ASSERT_EQ(connected, 0);
+    iocp::AspFrameWriter requests;
+    requests.AddPacket(iocp::kAspTypeRead, 5, 10);
+    requests.AddPacket(iocp::kAspTypeWriteInts, 5, 10, Int(7));
+    requests.AddPacket(iocp::kAspTypeWriteInts, 5, 9, Int(8));
+    requests.AddPacket(iocp::kAspTypeRead, 5, 10);
+    SendFrame(peer, requests);
+    Bytes received;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    ASSERT_TRUE(ReceiveUntil(peer, received, arrivals, [](const auto& packets) { return packets.size() == 4; }));
+    const std::vector<std::vector<Answer>> expected = {
+        {{0x1A, 5, 10, Int(0)}},
+        {{0x1C, 5, 10, Int(sim::kSimErrorRefused)}},
+        {{0x1C, 5, 9, Int(sim::kSimErrorRefused)}, {0x1A, 5, 10, Int(0)}},
+    };
+    EXPECT_EQ(FramesOf(received), expected) << "each refusal in the frame its write's work ends";
+    EXPECT_EQ(device->Store().Read(5, 10)->value, Int(0));
+    EXPECT_EQ(device->Store().Read(5, 9)->value, Int(0));
+}
+
+// Pushes that a write or the load command begins: none before it, the first at once after it
+// (ahead of the answers that wait), and a plain write does not begin those of a load.
+TEST_F(SimulatorTest, PushesBeginWithTheWriteOrTheLoadCommandTheyWaitFor)
+{
+    struct Row {
+        const char* name;
+        int beginsWith;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> writes; // in frames of their own, in order
+    };
+    const Row rows[] = {
+        {"with a write", sim::PushWithWrite, {{5, 9}}},
+        {"with the load command", sim::PushWithLoad, {{5, 9}, {sim::kSimLoadAllId, sim::kSimLoadAllSid}}},
+    };
+    std::uint8_t host = 31;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string address = "127.0.62." + std::to_string(host++);
+        sim::SimDevice* device = AddDevice(address);
+        ASSERT_NE(device, nullptr);
+        sim::DeviceFaults& faults = device->Faults();
+        faults.answerDelayMs = 300; // the answers wait: a push that has begun comes ahead of them
+        faults.pushId = 1;
+        faults.pushSid = 1;
+        faults.pushBeginsWith = row.beginsWith;
+        faults.pushFirstMs = 0;
+        faults.pushesLeft = 1;
+        faults.pushPeriodMs = 50;
+        simulator.Start();
+        auto [peer, connected] = Connect(address, device->Port());
+        ASSERT_EQ(connected, 0);
+        Bytes received;
+        SendRead(peer, 5, 10);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return ReceivedOneOf(peer, received, 5, 10); }));
+        for (const auto& [id, sid] : row.writes) {
+            iocp::AspFrameWriter write;
+            write.AddPacket(iocp::kAspTypeWriteInts, id, sid, Int(1));
+            SendFrame(peer, write);
+            ASSERT_TRUE(testsupport::WaitUntil([&, id = id, sid = sid] {
+                const std::vector<Answer> packets = TakeReceived(peer, received);
+                return std::any_of(packets.begin(), packets.end(),
+                                   [&](const Answer& p) { return p.type == 0x1B && p.id == id && p.sid == sid; });
+            }));
+        }
+        std::vector<Answer> packets = PacketsOf(received);
+        ASSERT_GE(packets.size(), 1 + row.writes.size() + 1);
+        EXPECT_EQ(packets[0], (Answer{0x1A, 5, 10, Int(0)})) << "no push before the write that begins them";
+        const auto pushed = std::find(packets.begin(), packets.end(), Answer{0x1A, 1, 1, Int(110)});
+        ASSERT_NE(pushed, packets.end());
+        EXPECT_EQ(pushed - packets.begin(), static_cast<long>(row.writes.size()))
+            << "the push leaves ahead of the acknowledge of the write that began it";
+        EXPECT_EQ(device->UnaskedValues(), 1);
+    }
+}
+
+// Pushes in bursts: a run of pushes stops after its time and a run begins again after the pause,
+// on the same link.
+TEST_F(SimulatorTest, PushesInBurstsStopAndBeginAgain)
+{
+    sim::SimDevice* device = AddDevice("127.0.62.35");
+    ASSERT_NE(device, nullptr);
+    sim::DeviceFaults& faults = device->Faults();
+    faults.pushId = 1;
+    faults.pushSid = 1;
+    faults.pushForMs = 120;
+    faults.pushPauseMs = 400;
+    faults.pushPeriodMs = 50;
+    simulator.Start();
+    auto [peer, connected] = Connect("127.0.62.35", device->Port());
+    ASSERT_EQ(connected, 0);
+    // The pushes a burst sends, counted as they come, and whether a burst came after a quiet time.
+    Bytes received;
+    std::size_t seen = 0;
+    auto lastAt = std::chrono::steady_clock::now();
+    int bursts = 0;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::size_t now = TakeReceived(peer, received).size();
+        const auto at = std::chrono::steady_clock::now();
+        if (now != seen) {
+            if (seen == 0 || at - lastAt > std::chrono::milliseconds(250))
+                ++bursts;
+            seen = now;
+            lastAt = at;
+        }
+        return bursts >= 3;
+    }, 10000)) << bursts << " bursts";
+    EXPECT_EQ(static_cast<int>(seen), device->UnaskedValues());
+}
+
+// A device hung behind a live network side goes on pushing: answering the keep-alive only, or
+// reads of object 0 only, its pushes keep coming while every other request waits; a silent
+// device sends nothing.
+TEST_F(SimulatorTest, ADeviceHungBehindItsNetworkSideGoesOnPushing)
+{
+    struct Row {
+        const char* name;
+        std::function<void(sim::DeviceFaults&)> hang;
+        bool pushes;
+        bool keepAliveAnswered;
+    };
+    const Row rows[] = {
+        {"keep-alive only", [](sim::DeviceFaults& f) { f.keepAliveOnly = true; }, true, true},
+        {"object 0 only", [](sim::DeviceFaults& f) { f.objectZeroOnly = true; }, true, true},
+        {"silent", [](sim::DeviceFaults& f) { f.silent = true; }, false, false},
+    };
+    std::uint8_t host = 40;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string address = "127.0.62." + std::to_string(host++);
+        sim::SimDevice* device = AddDevice(address);
+        ASSERT_NE(device, nullptr);
+        row.hang(device->Faults());
+        device->Faults().pushId = 1;
+        device->Faults().pushSid = 1;
+        device->Faults().pushPeriodMs = 20;
+        simulator.Start();
+        auto [peer, connected] = Connect(address, device->Port());
+        ASSERT_EQ(connected, 0);
+        iocp::AspFrameWriter requests;
+        requests.AddPacket(iocp::kAspTypeRead, 5, 10);
+        requests.AddPacket(iocp::kAspTypeRead, 0, 0);
+        SendFrame(peer, requests);
+        Bytes received;
+        const auto done = [&] {
+            const std::vector<Answer> packets = TakeReceived(peer, received);
+            const auto pushes = std::count(packets.begin(), packets.end(), Answer{0x1A, 1, 1, Int(110)});
+            return pushes >= 5 && (!row.keepAliveAnswered || ReceivedOneOf(peer, received, 0, 0));
+        };
+        EXPECT_EQ(testsupport::WaitUntil(done, row.pushes ? 5000 : 300), row.pushes);
+        for (const Answer& packet : PacketsOf(received))
+            EXPECT_FALSE(packet.id == 5 && packet.sid == 10) << "the hung device answered its read";
+        EXPECT_EQ(ReceivedOneOf(peer, received, 0, 0), row.keepAliveAnswered);
+    }
 }
 
 TEST(DeviceMacTest, EachDeviceReportsItsOwnMac)
