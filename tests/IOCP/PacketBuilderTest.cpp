@@ -30,7 +30,6 @@ using iocp::ASPPacket;
 using iocp::ASPPacketBuilder;
 using iocp::test::RecordingConnection;
 using iocp::test::RecordingConnector;
-using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kKeepAliveFrame = {0xDA, 0xFE, 0x18, 0x00, 0x00, 0x00, 0xE8, 0xFF,
@@ -88,20 +87,15 @@ protected:
 
 TEST_F(PacketBuilderTest, SmallPacketsLeaveTogetherAfterTheFlushDelay)
 {
-    // A flush delay far longer than a paused process's stop, so that the three packets are
-    // added before it runs out.
-    iocp::LinkTiming slow;
-    slow.flushDelayMs = 300;
-    ASPPacketBuilder builder(connection, slow);
-    const auto start = Clock::now();
+    // In the link's own time: the frame leaves at the flush delay's tick, not a tick before.
+    iocp::test::VirtualClock clock;
+    ASPPacketBuilder builder(connection, iocp::LinkTiming{}, clock);
     AddRead(builder, 1);
     AddRead(builder, 2);
     AddRead(builder, 3);
-    EXPECT_TRUE(connection.Writes().empty());
-    ASSERT_TRUE(connection.WaitForWrites(1, 3000));
-    const auto waited = connection.WriteTimes()[0] - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(slow.flushDelayMs - 1)); // millisecond ticks
-    EXPECT_LT(waited, std::chrono::milliseconds(3 * slow.flushDelayMs));
+    clock.RunUntil(iocp::kFlushDelayMs - 1);
+    EXPECT_TRUE(connection.Writes().empty()) << "sent before the flush delay";
+    clock.RunUntil(iocp::kFlushDelayMs);
     const auto writes = connection.Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(Ids(writes[0]), (std::vector<int>{1, 2, 3}));

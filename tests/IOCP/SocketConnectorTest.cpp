@@ -108,11 +108,9 @@ TEST_F(SocketConnectorTest, MalformedSpecsFailAtOnceAndRefusedConnectsEndInOneCl
     EXPECT_EQ(fresh.Connect("SOCK$TCP,not-an-address,2101"), -1);
     const int port = listener.Port();
     listener.Close();
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(fresh.Connect(iocp::MakeConnSpec("127.0.3.2", port)), 0); // returns at once
     EXPECT_TRUE(WaitUntil([&] { return freshCloses == 1 && fresh.IsIdle(); }));
-    // The refusal ends the connect: it does not sit out the connect time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs));
+    // The refusal ends the connect: the time-out, had it ended it, would have left its text.
     EXPECT_EQ(freshConnects, 0);
     EXPECT_EQ(fresh.GetLastError(), "");
 }
@@ -126,8 +124,11 @@ TEST_F(SocketConnectorTest, ConnectThatIsNotUpInTimeIsGivenUpWithATimeOutText)
     std::atomic<int> waitingCloses{0};
     waiting.SetCloseFunction([&](Connection&) { ++waitingCloses; });
     ASSERT_EQ(waiting.Connect(iocp::MakeConnSpec("127.0.3.3", full.Port())), 0);
-    // Connect returns without waiting for the connection or its time-out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs));
+    // Connect returns without waiting for the connection or its time-out: the connect is still
+    // pending, given up by nobody.
+    EXPECT_FALSE(waiting.IsIdle());
+    EXPECT_EQ(waitingCloses, 0);
+    EXPECT_EQ(waiting.GetLastError(), "");
     ASSERT_TRUE(WaitUntil([&] { return waitingCloses == 1; }, iocp::kConnectTimeoutMs + 2000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(iocp::kConnectTimeoutMs - 20));
     EXPECT_EQ(waiting.GetLastError(),
