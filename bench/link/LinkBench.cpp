@@ -252,6 +252,8 @@ public:
         allAnswered_.wait(lock, [this] { return answers_ >= target_; });
     }
     void ReadOne(std::size_t index) { coms_[index]->SendReadI32(kObject, 1, true); }
+    // Kills every link, as quitting does.
+    void KillAll() { coms_.clear(); }
     long Answers() const
     {
         std::lock_guard lock(answerLock_);
@@ -315,6 +317,24 @@ void BM_ReadRoundTrip(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * devices, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadRoundTrip)->Arg(1)->Arg(100)->UseRealTime();
+
+// Killing N live links, as quitting does with every device online.
+void BM_KillLiveLinks(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto link = ConnectedLink(state, devices);
+        if (!link)
+            return;
+        state.ResumeTiming();
+        link->KillAll();
+        state.PauseTiming();
+        link.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KillLiveLinks)->Arg(100)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Process CPU spent while N devices each answer `rate` reads a second, in % of one core.
 void BM_PolledDevicesCpu(benchmark::State& state)
