@@ -108,20 +108,15 @@ TEST(SlowDeviceSimTest, ADeviceThatAnswersLateOrLoadsSlowlyComesOnlineWithOneLoa
         return std::all_of(onlineAfter.begin(), onlineAfter.end(), [](const auto& after) { return after.has_value(); });
     };
     // The lamp and the tile's state are set one after the other on the link's thread, so a tick may
-    // fall between the two; they must not disagree for longer than a moment.
-    const auto mayDisagree = std::chrono::milliseconds(5 * kTickMs);
-    std::vector<std::optional<Clock::time_point>> disagreeSince(devices.size());
+    // fall between the two; they must not disagree for more than a few ticks of the live cycle.
+    constexpr int kMayDisagreeTicks = 5;
+    std::vector<int> disagreeingTicks(devices.size());
     const auto checkLamp = [&](std::size_t i) {
         FamilyOnSim& on = *devices[i];
         const int lamp = on.Value(60001, 43);
         const int state = on.Online() ? 1 : 0;
-        if (lamp == state) {
-            disagreeSince[i].reset();
-            return;
-        }
-        if (!disagreeSince[i])
-            disagreeSince[i] = Clock::now();
-        EXPECT_LT(Clock::now() - *disagreeSince[i], mayDisagree)
+        disagreeingTicks[i] = lamp == state ? 0 : disagreeingTicks[i] + 1;
+        EXPECT_LE(disagreeingTicks[i], kMayDisagreeTicks)
             << rows[i].name << ": the page's lamp shows " << lamp << " while the tile's state is " << state;
     };
     while (!allOnline() && Clock::now() - start < 2 * (bound + longestLoad)) {
