@@ -237,6 +237,7 @@ TEST(SlowDeviceSimTest, ADeviceThatSlowsDownIsShownNotAnsweringOnceAnAnswerTakes
     ASSERT_TRUE(on.app.gui.RunUntil([&] { return on.Online(); }, 5000));
 
     constexpr int kSlowerMsEachSecond = 100;
+    const StallMeter stalls;
     const auto start = Clock::now();
     std::optional<Clock::duration> offlineAfter;
     while (!offlineAfter && Clock::now() - start < std::chrono::seconds(40)) {
@@ -250,7 +251,9 @@ TEST(SlowDeviceSimTest, ADeviceThatSlowsDownIsShownNotAnsweringOnceAnAnswerTakes
     std::printf("shown not answering %.2f s after it began to slow down\n", Seconds(*offlineAfter));
     EXPECT_GE(*offlineAfter, std::chrono::seconds(15));
     const auto keepAliveInterval = std::chrono::milliseconds(timing.keepAliveIntervalMs);
-    EXPECT_LT(*offlineAfter, std::chrono::seconds(20) + 2 * bound + keepAliveInterval + std::chrono::seconds(1));
+    // How late it was shown is counted in the time the process could run.
+    EXPECT_LT(*offlineAfter - stalls.StalledBetween(start, start + *offlineAfter),
+              std::chrono::seconds(20) + 2 * bound + keepAliveInterval + std::chrono::seconds(1));
 
     on.device->Faults().answerPaceMs = 0;
     const auto back = Clock::now();
@@ -381,6 +384,7 @@ TEST(SlowDeviceSimTest, APresetWrittenIntoASlowDeviceKeepsItOnlineAndAHangInItIs
         return writes;
     };
     const FamilyOnSim& answering = *devices[0];
+    const StallMeter stalls;
     const auto start = Clock::now();
     const auto worksOff = std::chrono::milliseconds(2 * values * kPaceMs);
     // Until the answering device has worked off the preset (the model writes most of its values,
@@ -412,7 +416,9 @@ TEST(SlowDeviceSimTest, APresetWrittenIntoASlowDeviceKeepsItOnlineAndAHangInItIs
     // after the bound.
     const auto keepAlive = std::chrono::milliseconds(timing.keepAliveIntervalMs);
     EXPECT_GE(*offlineAt - *hungAt, (timing.maxUnansweredKeepAlives - 1) * keepAlive - std::chrono::milliseconds(kPaceMs));
-    EXPECT_LT(*offlineAt - *hungAt, bound + std::chrono::milliseconds(timing.keepAliveIntervalMs + 600));
+    // Counted in the time the process could run.
+    EXPECT_LT(*offlineAt - *hungAt - stalls.StalledBetween(*hungAt, *offlineAt),
+              bound + std::chrono::milliseconds(timing.keepAliveIntervalMs + 600));
 }
 
 // A preset of 240 values written into a WUX2448 at the program's own link timing, the device
@@ -456,6 +462,7 @@ TEST(SlowDeviceSimTest, APresetIntoAPushingDeviceOrFollowedByAReloadKeepsTheLink
         faults.pushPeriodMs = rows[i].pushPeriodMs;
         devices[i]->device->ClearReceived();
     }
+    const StallMeter stalls;
     const auto start = Clock::now();
     for (std::size_t i = 0; i < devices.size(); ++i) {
         ASSERT_EQ(devices[i]->handler->LoadOL(preset), 0) << rows[i].name;
@@ -498,6 +505,8 @@ TEST(SlowDeviceSimTest, APresetIntoAPushingDeviceOrFollowedByAReloadKeepsTheLink
         }
         ASSERT_TRUE(onlineAgainAfter[i]) << "not online again";
         std::printf("%s: online again after %.2f s\n", rows[i].name, Seconds(*onlineAgainAfter[i]));
-        EXPECT_LT(*onlineAgainAfter[i], std::chrono::milliseconds(kPacketsToOnline * rows[i].paceMs) + busyMachine);
+        // Counted in the time the process could run.
+        EXPECT_LT(*onlineAgainAfter[i] - stalls.StalledBetween(start, start + *onlineAgainAfter[i]),
+                  std::chrono::milliseconds(kPacketsToOnline * rows[i].paceMs) + busyMachine);
     }
 }
